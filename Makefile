@@ -1,0 +1,33 @@
+# Build, test and run Mirdask. Everything goes through CMake; this file only names the steps.
+#   make          build the tool (build/release/mirdask)
+#   make run      build it and compare the shipped sample pair
+#   make test     build and run the whole test suite, plainly and under ASan + UBSan
+#   make bench    time whole runs on a generated 450 by 450 pair (see bench/README.md)
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE := build/release
+SANITIZE := build/sanitize
+
+.PHONY: all run test test-release test-sanitize bench clean
+
+all:
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RELEASE) -j $(JOBS)
+
+run: all
+	$(RELEASE)/mirdask -i1 examples/astronaut.ppm -i2 examples/astronaut-noisy.ppm -o build/astronaut-lum.pgm -dif lum
+
+test: test-release test-sanitize
+
+test-release: all
+	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DMIRDASK_SANITIZE=ON -DMIRDASK_BENCH=OFF
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+bench: all
+	bench/run.sh $(RELEASE)/mirdask
+
+clean:
+	rm -rf build

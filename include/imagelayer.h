@@ -1,0 +1,659 @@
+// Layer<T>: one image plane, an Array<T> with image-oriented access, arithmetic and file I/O.
+// ImlImage: the abstract interface of an image. ImageLayer<T>: an ordered list of layers of one
+// common size (three for a colour image, one for a grey image) and its pixel iterator.
+//
+// Copies share pixels: copying or assigning a plane or an image shares the element storage of
+// every layer (see ref.h). Pixel values are copied only by clone, crop, the arithmetic, the layer
+// management's alloc and crop, and the byte conversion of the writers.
+#ifndef MIRDASK_IMAGELAYER_H
+#define MIRDASK_IMAGELAYER_H
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <ostream>
+#include <string>
+#include <type_traits>
+
+#include "array.h"
+#include "conv.h"
+#include "imagefile.h"
+#include "lpixel.h"
+#include "outfile.h"
+
+template <class T>
+class ImageLayer;
+
+template <class T>
+class Layer : public Array<T> {
+  using Base = Array<T>;
+
+ public:
+  Layer() {}
+  Layer(const Layer& other) : Base(other) {}
+  explicit Layer(int n) : Base(n) {}
+  Layer(int w, int h) : Base(w, h) {}
+  ~Layer() override {}
+  Layer& operator=(const Layer& other) = default;  // shares, as the array's assignment
+
+  T* alloc(int n) override { return Base::alloc(n); }
+  T* alloc(int w, int h) override { return Base::alloc(w, h); }
+
+  using Base::operator();
+  T& operator()(int i) override {
+    assume(i < this->size(), "Out of range");
+    return Base::operator[](i);
+  }
+  T operator()(int i) const override {
+    assume(i < this->size(), "Out of range");
+    return Base::operator[](i);
+  }
+  T& operator()(vZ2 p) {
+    assume(p.x >= 0 && p.x < this->width() && p.y >= 0 && p.y < this->height(), "Out of range");
+    return (*this)[p.x + p.y * this->width()];
+  }
+  T operator()(vZ2 p) const {
+    assume(p.x >= 0 && p.x < this->width() && p.y >= 0 && p.y < this->height(), "Out of range");
+    return (*this)[p.x + p.y * this->width()];
+  }
+
+  // The element buffer, null when there is none (the arithmetic operator* would hide it).
+  T* operator*() const { return Base::operator*(); }
+
+  // A new plane holding the w by h rectangle whose top-left element is (x, y).
+  Layer crop(int x, int y, int w, int h) const {
+    const long long farX = static_cast<long long>(x) + w - 1;
+    const long long farY = static_cast<long long>(y) + h - 1;
+    assume(w >= 1 && h >= 1 && x >= 0 && y >= 0 && farX < this->width() && farY < this->height(), "out of layer");
+    // Both corners through the checked access: a plane without storage keeps no readable rows.
+    (void)(*this)[x + y * this->width()];
+    (void)(*this)[static_cast<int>(farX + farY * this->width())];
+    Layer rectangle(w, h);
+    for (int row = 0; row < h; ++row)
+      std::memcpy(*rectangle + static_cast<long long>(row) * w,
+                  **this + x + static_cast<long long>(y + row) * this->width(),
+                  static_cast<std::size_t>(w) * sizeof(T));
+    return rectangle;
+  }
+
+  // Element-wise arithmetic into a new plane. Bytes wrap modulo 256 (200 + 100 gives 44) and
+  // divide as integers; floats follow single-precision arithmetic.
+  Layer operator+(const T& v) const { return map([&](T a) { return static_cast<T>(a + v); }); }
+  Layer operator-() const { return map([](T a) { return static_cast<T>(-a); }); }
+  Layer operator-(const T& v) const { return map([&](T a) { return static_cast<T>(a - v); }); }
+  Layer operator*(const T& v) const { return map([&](T a) { return static_cast<T>(a * v); }); }
+  Layer operator/(const T& v) const {
+    if constexpr (std::is_floating_point_v<T>) {
+      assume(std::fabs(static_cast<double>(v)) > 0.00001, "Dividing by zero");
+    } else {
+      assume(v != 0, "Dividing by zero");
+    }
+    return map([&](T a) { return static_cast<T>(a / v); });
+  }
+  Layer operator+(const Layer& b) const {
+    assume(this->sameSize(b), "Different sizes");
+    return combine(b, [](T a, T c) { return static_cast<T>(a + c); });
+  }
+  Layer operator-(const Layer& b) const {
+    assume(this->sameSize(b), "Different sizes");
+    return combine(b, [](T a, T c) { return static_cast<T>(a - c); });
+  }
+  Layer operator*(const Layer& b) const {
+    assume(this->sameSize(b), "Different sizes");
+    return combine(b, [](T a, T c) { return static_cast<T>(a * c); });
+  }
+
+  // Reads a P5 file of this plane's size into its existing storage.
+  void loadPGM(const char* name);
+
+  // Header (kind 2: P5, kind 1: P6 with width / 3, other kinds: none), then one converted byte
+  // per element. The caller owns and checks the stream.
+  void saveAsPNM(std::ostream& os, int headerKind, Conv& cnv) const;
+  // The element storage as it lies in memory.
+  void saveAsRaw(std::ostream& os) const;
+  // Writes this plane as a P5 file.
+  void savePGM(const char* name, Conv& cnv) const;
+
+  // Header (kind 3: PF, other kinds: none), then one native-order float per element.
+  void saveAsPFM(std::ostream& os, int headerKind) const;
+  void savePFM(const char* name) const;
+  // Reads a PF file of this plane's size into its existing storage.
+  void loadPFM(const char* name);
+
+ private:
+  template <class U>
+  friend class ImageLayer;
+
+  // A deep copy as a plane: fresh storage of the same size and values.
+  Layer copy() const {
+    Layer twin(this->width(), this->height());
+    if (this->size() > 0 && twin.size() >= this->size())
+      std::memcpy(*twin, **this, static_cast<std::size_t>(this->size()) * sizeof(T));
+    return twin;
+  }
+  template <class F>
+  Layer map(F f) const {
+    Layer r = copy();
+    T* e = *r;
+    for (int i = 0; i < this->size(); ++i) e[i] = f(e[i]);
+    return r;
+  }
+  template <class F>
+  Layer combine(const Layer& b, F f) const {
+    Layer r = copy();
+    T* e = *r;
+    for (int i = 0; i < this->size(); ++i) e[i] = f(e[i], b[i]);
+    return r;
+  }
+  // The plane's elements as floats, in a fresh plane of the same size.
+  Layer<float> asFloats() const {
+    Layer<float> values(this->width(), this->height());
+    const int n = this->size() < values.size() ? this->size() : values.size();
+    for (int i = 0; i < n; ++i) (*values)[i] = static_cast<float>((**this)[i]);
+    for (int i = n; i < values.size(); ++i) (*values)[i] = 0.0f;
+    return values;
+  }
+};
+
+// The byte plane of the converter's value for every element of src, in fresh storage.
+Layer<unsigned char> convertLayer(const Layer<float>& src, Conv& cnv);
+
+class ImlImage {
+ public:
+  virtual ~ImlImage() {}
+  virtual void loadPGM(const char* name) = 0;
+  virtual void loadPPM(const char* name) = 0;
+  virtual void loadPFM(const char* name) = 0;
+  virtual void savePGM(const char* name) = 0;
+  virtual void savePPM(const char* name) = 0;
+  virtual void savePFM(const char* name) = 0;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual int layers() const = 0;
+  virtual int operator!() const = 0;  // the layer count, not an emptiness test
+  virtual int size() const = 0;
+  virtual std::string pixel(int x, int y) = 0;
+};
+
+// The handle list of an image lives in the object itself for up to four layers, so that copying an
+// image (as every iterator step that returns a copy does) costs one share per layer and no
+// allocation; longer lists take a heap block.
+template <class T>
+class ImageLayer : public ImlImage {
+ public:
+  class Iterator;
+
+  ImageLayer() : layer(nullptr), layerCount(0) {}
+  ImageLayer(const ImageLayer& source) : ImageLayer() { shareList(source.layer, !source); }
+  // n layers of w by h pixels, values not initialised.
+  ImageLayer(int w, int h, int n) : ImageLayer() {
+    Layer<T>* to = room(n, true);
+    for (int i = 0; i < n; ++i) new (&to[i]) Layer<T>();
+    layer = n > 0 ? to : nullptr;
+    layerCount = n;
+    for (int i = 0; i < n; ++i) layer[i].alloc(w, h);
+  }
+  ~ImageLayer() override { dropList(); }
+
+  // Shares the source's layers and returns a (sharing) copy of this image.
+  ImageLayer operator=(const ImageLayer& source) {
+    if (&source != this) {
+      dropList();
+      shareList(source.layer, !source);
+    }
+    return *this;
+  }
+
+  void loadPGM(const char* name) override;
+  void loadPPM(const char* name) override;
+  void loadPFM(const char* name) override;
+  void savePGM(const char* name) override {
+    CnvEpp cnv;
+    savePGM(name, cnv);
+  }
+  void savePPM(const char* name) override {
+    CnvEpp cnv;
+    savePPM(name, cnv);
+  }
+  void savePFM(const char* name) override;
+  void savePGM(const char* name, Conv& cnv) const;
+  void savePPM(const char* name, Conv& cnv) const;
+  // One layer as it is, several layers interleaved pixel by pixel into one plane n times as wide.
+  void saveAsPNM(std::ostream& os, int headerKind, Conv& cnv) const;
+
+  int width() const override { return layerCount > 0 ? layer[0].width() : 0; }
+  int height() const override { return layerCount > 0 ? layer[0].height() : 0; }
+  int layers() const override { return layerCount; }
+  int operator!() const override { return layerCount; }
+  int size() const override { return layerCount > 0 ? layer[0].size() : 0; }
+  std::string pixel(int x, int y) override { return LPixel<T>(this, x, y); }
+
+  Layer<T>& operator[](int l) {
+    assume(l >= 0 && l < layerCount, "layer out of range");
+    return layer[l];
+  }
+  Layer<T> operator[](int l) const {
+    assume(l >= 0 && l < layerCount, "layer out of range");
+    return layer[l];
+  }
+  Layer<T> getLayer(int l) const {
+    assume(l >= 0 && l < layerCount, "layer out of range");
+    return layer[l];
+  }
+
+  LPixel<T> operator()(int i) const {
+    assume(i >= 0 && i < size(), "out of range");
+    return LPixel<T>(this, i);
+  }
+  LPixel<T> operator()(int x, int y) const { return LPixel<T>(this, x, y); }
+  T operator()(int x, int y, int l) const {
+    assume(y >= 0 && y < height() && x >= 0 && x < width() && l >= 0 && l < layerCount, "pixel or layer out of range");
+    return layer[l][x + y * width()];
+  }
+  T& operator()(int x, int y, int l) {
+    assume(y >= 0 && y < height() && x >= 0 && x < width() && l >= 0 && l < layerCount, "pixel or layer out of range");
+    return layer[l][x + y * width()];
+  }
+
+  bool valid(int i) const { return i >= 0 && i < size(); }
+  bool valid(int x, int y) const { return y >= 0 && y < height() && x >= 0 && x < width(); }
+  bool valid(int x, int y, int l) const { return valid(x, y) && l >= 0 && l < layerCount; }
+
+  // Layer management: each changes the image in place and returns a sharing copy of it.
+  ImageLayer addLayer(const Layer<T>& newLayer);
+  ImageLayer alloc(int w, int h);
+  ImageLayer crop(int x, int y, int w, int h);
+  Layer<T> extract(int i);
+  ImageLayer remove(int i);
+  ImageLayer swap(int a, int b);
+
+ protected:
+  Layer<T>* layer;  // the layer handles, layer[0] .. layer[layerCount - 1]; null without layers
+  int layerCount;
+
+ private:
+  friend class LPixel<T>;
+  static constexpr int inlineCapacity = 4;
+
+  const Layer<T>& layerAt(int l) const { return layer[l]; }
+  Layer<T>* inlineSlots() { return reinterpret_cast<Layer<T>*>(slots); }
+  bool onHeap() const { return layer != nullptr && layer != reinterpret_cast<const Layer<T>*>(slots); }
+
+  // Room for n handles: the inline slots when n fits and they are free, else a heap block.
+  Layer<T>* room(int n, bool inlineFree) {
+    void* block = nullptr;
+    if (n >= 0 && n <= inlineCapacity && inlineFree) block = slots;
+    else if (n >= 0) block = ::operator new(static_cast<std::size_t>(n) * sizeof(Layer<T>), std::nothrow);
+    assume(block != nullptr, "memory fault");
+    return static_cast<Layer<T>*>(block);
+  }
+  // Releases every handle, the last first, then the list.
+  void dropList() {
+    for (int i = layerCount - 1; i >= 0; --i) layer[i].~Layer<T>();
+    if (onHeap()) ::operator delete(layer);
+    layer = nullptr;
+    layerCount = 0;
+  }
+  // A new list of n handles sharing the storage of from[0 .. n-1]; the old list must be dropped.
+  void shareList(const Layer<T>* from, int n) {
+    Layer<T>* to = room(n, true);
+    for (int i = 0; i < n; ++i) new (&to[i]) Layer<T>(from[i]);
+    layer = n > 0 ? to : nullptr;
+    layerCount = n;
+  }
+  // Replaces all layers by `channels` fresh w by h planes filled from an interleaved raster.
+  void adoptRaster(const unsigned char* raster, int w, int h, int channels) {
+    Layer<T> planes[3];
+    const int n = w * h;
+    for (int c = 0; c < channels; ++c) {
+      planes[c].alloc(w, h);
+      T* e = *planes[c];
+      for (int i = 0; i < n; ++i) e[i] = static_cast<T>(raster[static_cast<long long>(i) * channels + c]);
+    }
+    dropList();
+    shareList(planes, channels);
+  }
+
+  alignas(Layer<T>) unsigned char slots[inlineCapacity * sizeof(Layer<T>)];
+};
+
+// A row-major cursor over the pixels of an image. It holds its own copy of the image (the layers
+// shared), so it keeps the pixels alive and stays usable after the image it was built from is gone.
+// Positions: 0 .. size - 1 a pixel, size past the end, below 0 before the start. Only the upper
+// side is tested: a position before the start counts as valid.
+template <class T>
+class ImageLayer<T>::Iterator {
+ public:
+  explicit Iterator(const ImageLayer<T>& source) : image(source), index(0) {}
+  Iterator(const Iterator& other) = default;
+  Iterator& operator=(const Iterator& other) = default;
+
+  // The handle points into this iterator's own copy of the image.
+  LPixel<T> get() const {
+    assume(index < image.size(), "Iterator : out of range");
+    return LPixel<T>(&image, index);
+  }
+
+  Iterator& operator++() {
+    assume(index < image.size(), "Iterator : out of range");
+    ++index;
+    return *this;
+  }
+  Iterator operator++(int) {
+    assume(index < image.size(), "Iterator : out of range");
+    Iterator before(*this);
+    ++index;
+    return before;
+  }
+  Iterator& operator--() {
+    assume(index < image.size(), "Iterator : out of range");
+    --index;
+    return *this;
+  }
+  Iterator operator--(int) {
+    assume(index < image.size(), "Iterator : out of range");
+    Iterator before(*this);
+    --index;
+    return before;
+  }
+
+  explicit operator bool() const { return index < image.size(); }
+  bool operator<(int n) const { return index < n; }
+
+  // One-step moves return false at the border and leave the position as it was.
+  bool moveRight() {
+    assume(index < image.size(), "Iterator : out of range");
+    if (column() + 1 >= image.width()) return false;
+    index += 1;
+    return true;
+  }
+  bool moveLeft() {
+    assume(index < image.size(), "Iterator : out of range");
+    if (column() - 1 < 0) return false;
+    index -= 1;
+    return true;
+  }
+  bool moveUp() {
+    assume(index < image.size(), "Iterator : out of range");
+    if (row() - 1 < 0) return false;
+    index -= image.width();
+    return true;
+  }
+  bool moveDown() {
+    assume(index < image.size(), "Iterator : out of range");
+    if (row() + 1 >= image.height()) return false;
+    index += image.width();
+    return true;
+  }
+  // Jumps raise "Iterator : out of range" for a target outside the image and then change nothing.
+  void move(int dx, int dy) {
+    const long long c = column() + static_cast<long long>(dx);
+    const long long r = row() + static_cast<long long>(dy);
+    assume(r >= 0 && r < image.height() && c >= 0 && c < image.width(), "Iterator : out of range");
+    index = static_cast<int>(c + r * image.width());
+  }
+  void moveTo(int x, int y) {
+    assume(y >= 0 && y < image.height() && x >= 0 && x < image.width(), "Iterator : out of range");
+    index = x + y * image.width();
+  }
+  void moveTopLeft() { index = 0; }
+  void moveBottomRight() { index = image.size() - 1; }
+  void reset() { index = 0; }
+
+  // Remainder and quotient of the position by the width, truncating toward zero; 0 without columns.
+  int column() const { return image.width() > 0 ? index % image.width() : 0; }
+  int row() const { return image.width() > 0 ? index / image.width() : 0; }
+  int position() const { return index; }
+
+ protected:
+  ImageLayer<T> image;  // a copy of the walked image, its layers shared
+  int index;            // the current position
+};
+
+// ---------------------------------------------------------------------------------------------
+// Layer management
+
+template <class T>
+ImageLayer<T> ImageLayer<T>::addLayer(const Layer<T>& newLayer) {
+  assume(layerCount == 0 || (newLayer.width() == width() && newLayer.height() == height()), "incorrect layer dimension");
+  if (!onHeap() && layerCount < inlineCapacity) {
+    // Append in place; newLayer may be one of this image's own layers, which stay where they are.
+    new (&inlineSlots()[layerCount]) Layer<T>(newLayer);
+    layer = inlineSlots();
+    ++layerCount;
+  } else {
+    // The new list takes every share, newLayer's included, before the old list is released.
+    Layer<T>* to = room(layerCount + 1, false);
+    for (int i = 0; i < layerCount; ++i) new (&to[i]) Layer<T>(layer[i]);
+    new (&to[layerCount]) Layer<T>(newLayer);
+    const int n = layerCount + 1;
+    dropList();
+    layer = to;
+    layerCount = n;
+  }
+  return *this;
+}
+
+template <class T>
+ImageLayer<T> ImageLayer<T>::alloc(int w, int h) {
+  for (int i = 0; i < layerCount; ++i) {
+    // A layer that others share gets storage of its own first, so they keep theirs untouched.
+    if ((!layer[i]) > 1) layer[i] = layer[i].copy();
+    layer[i].alloc(w, h);
+  }
+  return *this;
+}
+
+template <class T>
+ImageLayer<T> ImageLayer<T>::crop(int x, int y, int w, int h) {
+  for (int i = 0; i < layerCount; ++i) layer[i] = layer[i].crop(x, y, w, h);
+  return *this;
+}
+
+template <class T>
+Layer<T> ImageLayer<T>::extract(int i) {
+  Layer<T> taken = getLayer(i);
+  remove(i);
+  return taken;
+}
+
+// The layers behind i move down one place. The dropped slot is released at once.
+template <class T>
+ImageLayer<T> ImageLayer<T>::remove(int i) {
+  assume(i >= 0 && i < layerCount, "layer out of range");
+  --layerCount;
+  for (int j = i; j < layerCount; ++j) layer[j] = layer[j + 1];
+  layer[layerCount].~Layer<T>();
+  if (layerCount == 0) {
+    if (onHeap()) ::operator delete(layer);
+    layer = nullptr;
+  }
+  return *this;
+}
+
+template <class T>
+ImageLayer<T> ImageLayer<T>::swap(int a, int b) {
+  assume(a >= 0 && a < layerCount && b >= 0 && b < layerCount, "layer out of range");
+  Layer<T> held(layer[a]);
+  layer[a] = layer[b];
+  layer[b] = held;
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PGM (P5) and PPM (P6) files
+//
+//   P5\n  <width> <height>\n  255\n  <width * height bytes, row-major>
+//   P6\n  <width> <height>\n  255\n  <width * height * 3 bytes: R G B of each pixel>
+//
+// Readers: the magic line must be exactly "P5" or "P6"; whole lines beginning with '#' are skipped
+// before the size line and before the maxval line; the raster starts right after the maxval line.
+
+template <class T>
+void ImageLayer<T>::loadPGM(const char* name) {
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  assumeFile(in.is_open(), "loadGM : filename not found");
+  const imagefile::PnmHeader header = imagefile::readPnmHeader(in);
+  assumeFile(header.isMagic("P5"), "not a PGM image");
+  assumeFile(header.fits(1) && header.pixels() != 0, "Unable to read size information");
+  assumeFile(!header.wideSamples, "loadPGM : 16-bit samples not supported");
+  assumeFile(imagefile::holds(in, header.pixels()), "loadPGM : raster is truncated");
+  Layer<unsigned char> raster(header.width, header.height);
+  assumeFile(imagefile::readBlock(in, *raster, raster.size()), "loadPGM : raster is truncated");
+  in.close();
+  adoptRaster(*raster, header.width, header.height, 1);
+}
+
+template <class T>
+void ImageLayer<T>::loadPPM(const char* name) {
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  assumeFile(in.is_open(), "loadPPM : filename not found");
+  const imagefile::PnmHeader header = imagefile::readPnmHeader(in);
+  assumeFile(header.isMagic("P6"), "not a PPM image");
+  assume(header.fits(3) && header.pixels() != 0, "Unable to read size information");
+  assumeFile(!header.wideSamples, "loadPPM : 16-bit samples not supported");
+  assumeFile(imagefile::holds(in, 3 * header.pixels()), "loadPPM : raster is truncated");
+  Layer<unsigned char> raster(3 * header.width, header.height);
+  assumeFile(imagefile::readBlock(in, *raster, raster.size()), "loadPPM : raster is truncated");
+  in.close();
+  adoptRaster(*raster, header.width, header.height, 3);
+}
+
+template <class T>
+void Layer<T>::loadPGM(const char* name) {
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  assumeFile(in.is_open(), "loadPGM : filename not found");
+  const imagefile::PnmHeader header = imagefile::readPnmHeader(in);
+  assumeFile(header.isMagic("P5"), "not a PGM image");
+  assumeFile(header.fits(1), "Unable to read size information");
+  assume(header.width == this->width() && header.height == this->height(), "source have not same size");
+  assumeFile(!header.wideSamples, "loadPGM : 16-bit samples not supported");
+  assumeFile(imagefile::holds(in, header.pixels()), "loadPGM : raster is truncated");
+  Layer<unsigned char> raster(header.width, header.height);
+  assumeFile(imagefile::readBlock(in, *raster, raster.size()), "loadPGM : raster is truncated");
+  for (int i = 0; i < raster.size(); ++i) (*this)[i] = static_cast<T>((*raster)[i]);
+}
+
+template <class T>
+void Layer<T>::saveAsPNM(std::ostream& os, int headerKind, Conv& cnv) const {
+  if (headerKind == 2) os << "P5\n" << this->width() << ' ' << this->height() << std::endl << 255 << std::endl;
+  if (headerKind == 1) os << "P6\n" << this->width() / 3 << ' ' << this->height() << std::endl << 255 << std::endl;
+  const Layer<unsigned char> bytes = convertLayer(asFloats(), cnv);
+  os.write(reinterpret_cast<const char*>(*bytes), bytes.size());
+}
+
+template <class T>
+void Layer<T>::saveAsRaw(std::ostream& os) const {
+  os.write(reinterpret_cast<const char*>(**this), static_cast<std::streamsize>(this->size()) * sizeof(T));
+}
+
+template <class T>
+void Layer<T>::savePGM(const char* name, Conv& cnv) const {
+  assumeFile(**this != nullptr, "unable to save, Layer is empty");
+  OutFile out(name);
+  assumeFile(out.isOpen(), "savePGM : can't open file for writing");
+  saveAsPNM(out, 2, cnv);
+  out.close();
+  assumeFile(out.good(), "savePGM : write error");
+}
+
+template <class T>
+void ImageLayer<T>::saveAsPNM(std::ostream& os, int headerKind, Conv& cnv) const {
+  const int n = layerCount;
+  if (n == 1) layer[0].saveAsPNM(os, headerKind, cnv);
+  if (n < 2) return;
+  const long long interleavedWidth = static_cast<long long>(width()) * n;
+  Layer<T> interleaved(interleavedWidth <= INT_MAX ? static_cast<int>(interleavedWidth) : -1, height());
+  T* to = *interleaved;
+  for (int i = 0; i < size(); ++i)
+    for (int l = 0; l < n; ++l) to[static_cast<long long>(i) * n + l] = layer[l][i];
+  interleaved.saveAsPNM(os, headerKind, cnv);
+}
+
+template <class T>
+void ImageLayer<T>::savePGM(const char* name, Conv& cnv) const {
+  assumeFile(layerCount == 1, "unable to save, ImageLayer must have 1 layer");
+  (*this)[0].savePGM(name, cnv);
+}
+
+template <class T>
+void ImageLayer<T>::savePPM(const char* name, Conv& cnv) const {
+  assumeFile(layerCount == 3, "unable to save, ImageLayer must have 3 layers");
+  OutFile out(name);
+  assumeFile(out.isOpen(), "savePPM : can't open file for writing");
+  saveAsPNM(out, 1, cnv);
+  out.close();
+  assumeFile(out.good(), "savePPM : write error");
+}
+
+// ---------------------------------------------------------------------------------------------
+// PF float files, the library's own format (not the published Portable Float Map):
+//
+//   PF\n  <width> <height>\n  255\n  <width * height native-order 32-bit floats, row-major>
+//
+// Readers: the first white-space-delimited token must be "PF"; width, height and a third number
+// follow anywhere after white space; exactly one byte after the third number is skipped.
+
+namespace imagefile {
+template <class T>
+T fromSample(float sample) {
+  if constexpr (std::is_same_v<T, unsigned char>) return lowByte(sample);
+  else return static_cast<T>(sample);
+}
+}  // namespace imagefile
+
+template <class T>
+void Layer<T>::saveAsPFM(std::ostream& os, int headerKind) const {
+  if (headerKind == 3) os << "PF\n" << this->width() << ' ' << this->height() << std::endl << 255 << std::endl;
+  const Layer<float> samples = asFloats();
+  os.write(reinterpret_cast<const char*>(*samples), static_cast<std::streamsize>(samples.size()) * 4);
+}
+
+template <class T>
+void Layer<T>::savePFM(const char* name) const {
+  assumeFile(**this != nullptr, "unable to save, Layer is empty");
+  OutFile out(name);
+  assumeFile(out.isOpen(), "savePFM : can't open file for writing");
+  saveAsPFM(out, 3);
+  out.close();
+  assumeFile(out.good(), "savePFM : write error");
+}
+
+template <class T>
+void ImageLayer<T>::savePFM(const char* name) {
+  assumeFile(layerCount == 1, "unable to save, ImageLayer must have 1 layer");
+  (*this)[0].savePFM(name);
+}
+
+// A file shorter than its header promises is read as far as it goes; the missing samples are 0.
+template <class T>
+void ImageLayer<T>::loadPFM(const char* name) {
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  assumeFile(in.is_open(), "loadPFM : filename not found");
+  const imagefile::PfHeader header = imagefile::readPfHeader(in);
+  assumeFile(header.magic, "not a PFM image");
+  assumeFile(header.sized, "Unable to read size information");
+  Layer<float> samples(header.width, header.height);
+  imagefile::readSamples(in, *samples, samples.size());
+  in.close();
+  Layer<T> plane(header.width, header.height);
+  for (int i = 0; i < plane.size(); ++i) (*plane)[i] = imagefile::fromSample<T>((*samples)[i]);
+  dropList();
+  shareList(&plane, 1);
+}
+
+template <class T>
+void Layer<T>::loadPFM(const char* name) {
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  assumeFile(in.is_open(), "loadPFM : filename not found");
+  const imagefile::PfHeader header = imagefile::readPfHeader(in);
+  assumeFile(header.magic, "not a PFM image");
+  assumeFile(header.sized, "Unable to read size information");
+  assume(header.width == this->width() && header.height == this->height(), "source have not same size");
+  Layer<float> samples(header.width, header.height);
+  imagefile::readSamples(in, *samples, samples.size());
+  for (int i = 0; i < samples.size(); ++i) (*this)[i] = imagefile::fromSample<T>((*samples)[i]);
+}
+
+#endif

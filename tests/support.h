@@ -1,0 +1,59 @@
+// Test helpers: stderr capture, checks of the report line of a failed check, scratch files.
+#ifndef MIRDASK_TEST_SUPPORT_H
+#define MIRDASK_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+
+// Runs f with the standard error stream going to a buffer; returns what it wrote.
+std::string captureStderr(const std::function<void()>& f);
+
+// Checks that `report` is exactly one report line "<prefix><message> (file '<source>' at line N)"
+// and that line N of that source really holds a check with this message.
+::testing::AssertionResult isReport(const std::string& report, const std::string& prefix,
+                                     const std::string& message, const std::string& source);
+
+// Runs f, expecting it to write the report line of a failed check and then throw E (Error for
+// "failed assumption : ", FileError for "failed file assumption : ").
+template <class E>
+::testing::AssertionResult failsWith(const std::function<void()>& f, const std::string& message,
+                                     const std::string& source) {
+  const char* expected = std::is_same_v<E, Error> ? "Error" : "FileError";
+  std::string got = "no exception";
+  std::string report = captureStderr([&] {
+    try {
+      f();
+    } catch (const Error&) {
+      got = "Error";
+    } catch (const FileError&) {
+      got = "FileError";
+    }
+  });
+  if (got != expected)
+    return ::testing::AssertionFailure() << "expected " << expected << ", got " << got << "; stderr: " << report;
+  return isReport(report, std::is_same_v<E, Error> ? "failed assumption : " : "failed file assumption : ",
+                  message, source);
+}
+
+// A fresh scratch directory for one test, removed with everything in it afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+ private:
+  std::string dir;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+// A byte string from a list of byte values (for rasters).
+std::string bytes(const std::vector<int>& values);
+
+#endif
