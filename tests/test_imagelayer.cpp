@@ -1,0 +1,249 @@
+// Multi-layer images: construction, sharing, sizes, layer and pixel access, layer management.
+#include "imagelayer.h"
+#include "support.h"
+
+namespace {
+const char* layerH = "../include/imagelayer.h";
+const char* lpixelH = "../include/lpixel.h";
+
+// A w by h image of n layers whose value at (x, y) in layer l is 100 * l + 10 * y + x.
+template <class T>
+ImageLayer<T> numbered(int w, int h, int n) {
+  ImageLayer<T> image(w, h, n);
+  for (int l = 0; l < n; ++l)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) image(x, y, l) = static_cast<T>(100 * l + 10 * y + x);
+  return image;
+}
+}  // namespace
+
+TEST(ImageLayer, ImageWithoutLayers) {
+  ImageLayer<float> image;
+  EXPECT_EQ(image.width(), 0);
+  EXPECT_EQ(image.height(), 0);
+  EXPECT_EQ(image.size(), 0);
+  EXPECT_EQ(image.layers(), 0);
+  EXPECT_EQ(!image, 0);
+  EXPECT_FALSE(image.valid(0));
+  EXPECT_FALSE(image.valid(0, 0));
+  EXPECT_FALSE(image.valid(0, 0, 0));
+  EXPECT_TRUE(failsWith<Error>([&] { image[0]; }, "layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image(0); }, "out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image(0, 0); }, "lpixel out of range", lpixelH));
+  EXPECT_TRUE(failsWith<Error>([&] { image.pixel(0, 0); }, "lpixel out of range", lpixelH));
+  ImageLayer<unsigned char> none(5, 4, 0);
+  EXPECT_EQ(none.width(), 0);
+  EXPECT_EQ(none.height(), 0);
+}
+
+TEST(ImageLayer, SizesAndBounds) {
+  ImageLayer<unsigned char> image(5, 4, 3);
+  EXPECT_EQ(image.width(), 5);
+  EXPECT_EQ(image.height(), 4);
+  EXPECT_EQ(image.size(), 20);
+  EXPECT_EQ(image.layers(), 3);
+  EXPECT_EQ(!image, 3);
+  EXPECT_TRUE(image.valid(4, 3, 2));
+  EXPECT_FALSE(image.valid(5, 0));
+  EXPECT_FALSE(image.valid(0, 4));
+  EXPECT_FALSE(image.valid(0, 0, 3));
+  EXPECT_TRUE(image.valid(19));
+  EXPECT_FALSE(image.valid(20));
+  const ImlImage& anyImage = image;
+  EXPECT_EQ(anyImage.width(), 5);
+  EXPECT_EQ(anyImage.size(), 20);
+}
+
+TEST(ImageLayer, NegativeLayerCountIsAMemoryFault) {
+  EXPECT_TRUE(failsWith<Error>([] { ImageLayer<float> image(2, 2, -1); }, "memory fault", layerH));
+}
+
+TEST(ImageLayer, LayerAllocationFailureReleasesWhatWasBuilt) {
+  EXPECT_TRUE(failsWith<Error>([] { ImageLayer<float> image(-2, 2, 3); }, "reallocation error", "../include/ref.h"));
+}
+
+TEST(ImageLayer, CopiesShareEveryLayer) {
+  ImageLayer<float> image = numbered<float>(3, 3, 3);
+  ImageLayer<float> copied(image);
+  ImageLayer<float> assigned;
+  ImageLayer<float> returned = (assigned = image);
+  copied(1, 2, 0) = -1.0f;
+  EXPECT_EQ(image(1, 2, 0), -1.0f);
+  assigned(1, 2, 1) = -2.0f;
+  EXPECT_EQ(image(1, 2, 1), -2.0f);
+  returned(0, 0, 2) = -3.0f;
+  EXPECT_EQ(image(0, 0, 2), -3.0f);
+  const ImageLayer<float>& c = image;
+  Layer<float> viaConst = c[2];
+  Layer<float> viaGet = image.getLayer(2);
+  viaConst[1] = -4.0f;
+  EXPECT_EQ(image(1, 0, 2), -4.0f);
+  viaGet[2] = -5.0f;
+  EXPECT_EQ(image(2, 0, 2), -5.0f);
+  EXPECT_EQ(!image[0], 4);  // image, copied, assigned, returned
+}
+
+TEST(ImageLayer, AssignmentReplacesTheLayers) {
+  ImageLayer<unsigned char> image = numbered<unsigned char>(2, 2, 3);
+  Layer<unsigned char> formerRed = image[0];
+  image = image;
+  EXPECT_EQ(image.layers(), 3);
+  EXPECT_EQ(image(1, 1, 2), 211);
+  image = numbered<unsigned char>(4, 1, 1);
+  EXPECT_EQ(image.layers(), 1);
+  EXPECT_EQ(image.width(), 4);
+  EXPECT_EQ(!formerRed, 1);  // the three former layers were given up
+  EXPECT_EQ(formerRed[3], 11);
+}
+
+TEST(ImageLayer, ManyLayersCopyAndAssign) {
+  ImageLayer<float> image = numbered<float>(2, 1, 6);
+  ImageLayer<float> copied(image);
+  EXPECT_EQ(copied.layers(), 6);
+  EXPECT_EQ(copied(1, 0, 5), 501.0f);
+  ImageLayer<float> small = numbered<float>(2, 1, 2);
+  small = image;
+  EXPECT_EQ(small(0, 0, 4), 400.0f);
+  image = ImageLayer<float>();
+  EXPECT_EQ(copied(1, 0, 5), 501.0f);
+}
+
+TEST(ImageLayer, PixelAndLayerAccess) {
+  ImageLayer<float> image = numbered<float>(3, 2, 2);
+  const ImageLayer<float>& c = image;
+  EXPECT_EQ(c(2, 1, 1), 112.0f);
+  EXPECT_EQ(image(1, 0).position(), 1);
+  EXPECT_EQ(image(2, 1).position(), 5);
+  EXPECT_EQ(image(4).position(), 4);
+  EXPECT_TRUE(failsWith<Error>([&] { image(3, 0, 0); }, "pixel or layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { c(0, 2, 0); }, "pixel or layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { c(1, 1, 2); }, "pixel or layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image(6); }, "out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image(-1); }, "out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image(-1, 0); }, "lpixel out of range", lpixelH));
+  EXPECT_TRUE(failsWith<Error>([&] { image[2]; }, "layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { c[-1]; }, "layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image.getLayer(2); }, "layer out of range", layerH));
+  ImageLayer<unsigned char> bytes = numbered<unsigned char>(3, 2, 3);
+  bytes(0, 0, 2) = 255;
+  const ImageLayer<unsigned char>& cb = bytes;
+  EXPECT_EQ(cb(0, 0, 2), 255);
+}
+
+TEST(LayerManagement, AddLayerSharesAndChecksTheSize) {
+  ImageLayer<float> image;
+  Layer<float> plane(7, 2);
+  ImageLayer<float> returned = image.addLayer(plane);
+  EXPECT_EQ(image.width(), 7);
+  EXPECT_EQ(image.height(), 2);
+  EXPECT_EQ(image.size(), 14);
+  EXPECT_EQ(image.layers(), 1);
+  plane[3] = 8.0f;
+  EXPECT_EQ(image(3, 0, 0), 8.0f);
+  image(4, 1, 0) = 9.0f;
+  EXPECT_EQ(plane[11], 9.0f);
+  EXPECT_EQ(returned(4, 1, 0), 9.0f);
+  EXPECT_TRUE(failsWith<Error>([&] { image.addLayer(Layer<float>(4, 3)); }, "incorrect layer dimension", layerH));
+  EXPECT_EQ(image.layers(), 1);
+  for (int n = 2; n <= 7; ++n) {  // past the in-object slots too
+    image.addLayer(Layer<float>(7, 2));
+    EXPECT_EQ(image.layers(), n);
+  }
+  EXPECT_EQ(image(3, 0, 0), 8.0f);
+}
+
+TEST(LayerManagement, AddLayerOfTheImagesOwnLayer) {
+  for (int n : {1, 4, 5}) {
+    SCOPED_TRACE(n);
+    ImageLayer<unsigned char> image = numbered<unsigned char>(2, 2, n);
+    image.addLayer(image[0]);
+    EXPECT_EQ(image.layers(), n + 1);
+    image(1, 1, n) = 77;
+    EXPECT_EQ(image(1, 1, 0), 77);
+    EXPECT_TRUE(image[0] == image[n]);
+  }
+}
+
+TEST(LayerManagement, AllocGivesSharedLayersStorageOfTheirOwn) {
+  ImageLayer<float> image = numbered<float>(3, 2, 2);
+  ImageLayer<float> other;
+  other.addLayer(image[0]);
+  image.alloc(3, 3);
+  EXPECT_EQ(image.width(), 3);
+  EXPECT_EQ(image.height(), 3);
+  EXPECT_EQ(image[1].size(), 9);
+  EXPECT_EQ(other.width(), 3);
+  EXPECT_EQ(other.height(), 2);
+  EXPECT_EQ(other(2, 1, 0), 12.0f);
+  EXPECT_EQ(image(2, 1, 0), 12.0f);  // the prefix survives the resize
+  ImageLayer<float> none;
+  EXPECT_EQ(none.alloc(3, 3).layers(), 0);
+}
+
+TEST(LayerManagement, AllocToTheSameSizeKeepsValuesAndUnshares) {
+  ImageLayer<float> image = numbered<float>(3, 2, 1);
+  ImageLayer<float> other(image);
+  image.alloc(3, 2);
+  EXPECT_EQ(image(2, 1, 0), 12.0f);
+  image(0, 0, 0) = -1.0f;
+  EXPECT_EQ(other(0, 0, 0), 0.0f);
+  other(1, 0, 0) = -2.0f;
+  EXPECT_EQ(image(1, 0, 0), 1.0f);
+}
+
+TEST(LayerManagement, CropCutsEveryLayer) {
+  ImageLayer<unsigned char> image = numbered<unsigned char>(4, 4, 3);
+  ImageLayer<unsigned char> before(image);
+  image.crop(1, 1, 2, 2);
+  EXPECT_EQ(image.width(), 2);
+  EXPECT_EQ(image.height(), 2);
+  const int want[][2] = {{0, 11}, {1, 12}, {2, 21}, {3, 22}};
+  for (int l = 0; l < 3; ++l)
+    for (auto [i, v] : want) EXPECT_EQ(image[l][i], 100 * l + v);
+  EXPECT_EQ(before.width(), 4);
+  EXPECT_EQ(before(3, 3, 2), 233);
+  EXPECT_TRUE(failsWith<Error>([&] { image.crop(1, 1, 2, 2); }, "out of layer", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image.crop(0, 0, 0, 2); }, "out of layer", layerH));
+  EXPECT_EQ(image.width(), 2);
+  EXPECT_EQ(image(1, 1, 1), 122);
+}
+
+TEST(LayerManagement, ExtractRemoveSwap) {
+  ImageLayer<unsigned char> image = numbered<unsigned char>(2, 1, 3);
+  Layer<unsigned char> last = image.extract(2);
+  EXPECT_EQ(last[0], 200);
+  EXPECT_EQ(image.layers(), 2);
+  EXPECT_EQ(!last, 1);
+  image = numbered<unsigned char>(2, 1, 3);
+  Layer<unsigned char> first = image.extract(0);
+  EXPECT_EQ(first[1], 1);
+  EXPECT_EQ(image(1, 0, 0), 101);
+  EXPECT_EQ(image(1, 0, 1), 201);
+  image = numbered<unsigned char>(2, 1, 3);
+  image.remove(1);
+  EXPECT_EQ(image.layers(), 2);
+  EXPECT_EQ(image(0, 0, 0), 0);
+  EXPECT_EQ(image(0, 0, 1), 200);
+  image.swap(0, 1);
+  EXPECT_EQ(image(0, 0, 0), 200);
+  EXPECT_EQ(image(0, 0, 1), 0);
+  image.swap(1, 1);
+  EXPECT_EQ(image(0, 0, 1), 0);
+  image.remove(0);
+  image.remove(0);
+  EXPECT_EQ(image.width(), 0);
+  EXPECT_EQ(image.size(), 0);
+  image.addLayer(Layer<unsigned char>(3, 3));
+  EXPECT_EQ(image.width(), 3);
+}
+
+TEST(LayerManagement, OutOfRangeLayersChangeNothing) {
+  ImageLayer<float> image = numbered<float>(2, 1, 3);
+  EXPECT_TRUE(failsWith<Error>([&] { image.extract(3); }, "layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image.remove(-1); }, "layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image.remove(3); }, "layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image.swap(0, 3); }, "layer out of range", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { image.swap(-1, 0); }, "layer out of range", layerH));
+  EXPECT_EQ(image.layers(), 3);
+  EXPECT_EQ(image(1, 0, 2), 201.0f);
+}
