@@ -68,10 +68,7 @@ class Reference {
   // Drops this handle's share; at zero the buffer and the record are freed. The handle refers to
   // no valid record afterwards until a new one is stored.
   void release() {
-    if (--info->refCount == 0) {
-      std::free(info->data);
-      delete info;
-    }
+    if (--info->refCount == 0) freeRecord(info);
   }
 
   // Empties this handle without touching the other sharers: a shared record is left to them and
@@ -98,6 +95,12 @@ class Reference {
 
  private:
   static Info* freshRecord() { return new Info{1, nullptr, 0, 0, 0}; }
+  // Out of line: seeing the release inlined next to other sharers' uses of the same record makes
+  // the compiler warn of a use after free that the count rules out.
+  [[gnu::noinline]] static void freeRecord(Info* record) {
+    std::free(record->data);
+    delete record;
+  }
 };
 
 #endif
