@@ -1,0 +1,165 @@
+#include "conversion.h"
+
+#include <cmath>
+
+const double whitePoints[4][3] = {
+    {98.04, 100, 118.1},
+    {100, 100, 100},
+    {95.02, 100, 108.81},
+    {109.83, 100, 35.55},
+};
+
+const double rgbToXyzMatrices[4][3][3] = {
+    {{0.166, 0.174, 0.093}, {0.06, 0.587, 0.005}, {0, 0.066, 0.45}},
+    {{2.769, 1.7518, 1.133}, {1, 4.5907, 0.0601}, {0, 0.0565, 5.5943}},
+    {{0.478, 0.299, 0.175}, {0.263, 0.655, 0.081}, {0.02, 0.16, 0.908}},
+    {{0.892, 0.33, 0.083}, {0.322, 0.863, 0.004}, {0, 0.011, 0.409}},
+};
+
+const double xyzToRgbMatrices[4][3][3] = {
+    {{6.6850123, -1.8285341, -1.3612522}, {-0.6841609, 1.8928452, 0.1203616}, {0.1003436, -0.2776173, 2.2045692}},
+    {{0.4184372, -0.1586526, -0.0830407}, {-0.0911609, 0.2524246, 0.0157508}, {0.0009207, -0.0025494, 0.1785943}},
+    {{2.7410863, -1.147225, -0.4259525}, {-1.1175046, 2.0284359, 0.0344273}, {0.1365408, -0.3321644, 1.1046373}},
+    {{1.299226, -0.493508, -0.2588306}, {-0.4848238, 1.3430522, 0.0852522}, {0.0130393, -0.0361212, 2.4426949}},
+};
+
+const double rgbToI1i2i3Matrix[3][3] = {
+    {0.33333333, 0.333333333333, 0.333333333333},
+    {1, 0, -1},
+    {-0.5, 1, -0.5},
+};
+
+const double i1i2i3ToRgbMatrix[3][3] = {
+    {1, 0.5, -0.3333333333},
+    {1, 0, 0.6666666667},
+    {1, -0.5, -0.333333333},
+};
+
+namespace {
+
+// result[i] = m[i][0] x + m[i][1] y + m[i][2] z, summed left to right, for (x, y, z) = v.
+void matrixProduct(const double v[3], double result[3], const double m[3][3]) {
+  for (int i = 0; i < 3; ++i) result[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+}
+
+// The product into a temporary first, then out = the temporary.
+void applyMatrix(const double in[3], double out[3], const double m[3][3]) {
+  double result[3];
+  matrixProduct(in, result, m);
+  for (int i = 0; i < 3; ++i) out[i] = result[i];
+}
+
+// f(t) of the CIE lightness: the cube root from the threshold on (inclusive), the linear segment
+// below it.
+double cieF(double t) {
+  return t >= 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0;
+}
+
+struct OpponentFactors {
+  double invSqrt2;
+  double invSqrt3;
+  double invSqrt6;
+};
+
+// Computed on the first call and kept for the rest of the run.
+const OpponentFactors& opponentFactors() {
+  static const OpponentFactors factors{1.0 / std::sqrt(2.0), 1.0 / std::sqrt(3.0), 1.0 / std::sqrt(6.0)};
+  return factors;
+}
+
+}  // namespace
+
+Conversion::Conversion() : steps(nullptr), stepCount(0) {}
+
+Conversion::Conversion(int n) : steps(new Conversion*[n]()), stepCount(static_cast<std::uint32_t>(n)) {}
+
+Conversion::~Conversion() { delete[] steps; }
+
+void Conversion::convert(const double in[3], double out[3]) {
+  double work[3] = {in[0], in[1], in[2]};
+  for (std::uint32_t i = 0; i < stepCount; ++i) {
+    steps[i]->convert(work, out);
+    for (int k = 0; k < 3; ++k) work[k] = out[k];
+  }
+}
+
+RgbToRgb::RgbToRgb() : Conversion() {}
+
+void RgbToRgb::convert(const double in[3], double out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = in[k];
+}
+
+RgbToXyz::RgbToXyz(int illuminant) : Conversion(), illuminant(illuminant) {}
+
+void RgbToXyz::convert(const double in[3], double out[3]) { applyMatrix(in, out, rgbToXyzMatrices[illuminant]); }
+
+XyzToRgb::XyzToRgb(int illuminant) : Conversion(), illuminant(illuminant) {}
+
+void XyzToRgb::convert(const double in[3], double out[3]) { applyMatrix(in, out, xyzToRgbMatrices[illuminant]); }
+
+RgbToO1O2O3::RgbToO1O2O3() : Conversion() {}
+
+void RgbToO1O2O3::convert(const double in[3], double out[3]) {
+  const OpponentFactors& f = opponentFactors();
+  const double r = in[0], g = in[1], b = in[2];
+  out[0] = (r + g + b) * f.invSqrt3;
+  out[1] = (r - g) * f.invSqrt2;
+  out[2] = (r + g - b - b) * f.invSqrt6;
+}
+
+void RgbToI1i2i3::convert(const double in[3], double out[3]) { applyMatrix(in, out, rgbToI1i2i3Matrix); }
+
+void I1i2i3ToRgb::convert(const double in[3], double out[3]) { applyMatrix(in, out, i1i2i3ToRgbMatrix); }
+
+XyzToLuvLab::XyzToLuvLab(int illuminant) : Conversion(), illuminant(illuminant) {}
+
+double XyzToLuvLab::lightness(const double xyz[3]) const {
+  return 116.0 * cieF(xyz[1] / whitePoints[illuminant][1]) - 16.0;
+}
+
+XyzToLuv::XyzToLuv(int illuminant) : XyzToLuvLab(illuminant) {}
+
+// u' = 4X / D and v' = 9Y / D with D = X + 15Y + 3Z, likewise u'n, v'n for the white point;
+// u* = 13 L* (u' - u'n), v* = 13 L* (v' - v'n). Only the all-zero triple, where D is 0, is guarded.
+void XyzToLuv::convert(const double in[3], double out[3]) {
+  const double* white = whitePoints[illuminant];
+  const double x = in[0], y = in[1], z = in[2];
+  const double l = 116.0 * cieF(y / white[1]) - 16.0;
+  out[0] = l;
+  if (x == 0 && y == 0 && z == 0) {
+    out[1] = 0;
+    out[2] = 0;
+    return;
+  }
+  const double d = x + 15.0 * y + 3.0 * z;
+  const double u = 4.0 * x / d;
+  const double v = 9.0 * y / d;
+  const double dn = white[0] + 15.0 * white[1] + 3.0 * white[2];
+  const double un = 4.0 * white[0] / dn;
+  const double vn = 9.0 * white[1] / dn;
+  out[1] = 13.0 * l * (u - un);
+  out[2] = 13.0 * l * (v - vn);
+}
+
+XyzToLab::XyzToLab(int illuminant) : XyzToLuvLab(illuminant) {}
+
+// a* = 500 (f(X/Xn) - f(Y/Yn)), b* = 200 (f(Y/Yn) - f(Z/Zn)).
+void XyzToLab::convert(const double in[3], double out[3]) {
+  const double* white = whitePoints[illuminant];
+  const double fx = cieF(in[0] / white[0]);
+  const double fy = cieF(in[1] / white[1]);
+  const double fz = cieF(in[2] / white[2]);
+  out[0] = 116.0 * fy - 16.0;
+  out[1] = 500.0 * (fx - fy);
+  out[2] = 200.0 * (fy - fz);
+}
+
+RgbToLuv::RgbToLuv(int illuminant) : Conversion(2), rgbToXyz(illuminant), xyzToLuv(illuminant) {
+  steps[0] = &rgbToXyz;
+  steps[1] = &xyzToLuv;
+}
+
+RgbToLab::RgbToLab(int illuminant) : Conversion(2), rgbToXyz(illuminant), xyzToLab(illuminant) {
+  steps[0] = &rgbToXyz;
+  steps[1] = &xyzToLab;
+}
