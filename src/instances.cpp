@@ -1,6 +1,7 @@
 // Every library template in full for every element type it serves, so that each member is
 // compiled whether or not the tool calls it.
 #include "array.h"
+#include "borders.h"
 #include "imagelayer.h"
 #include "lpixel.h"
 #include "winit.h"
@@ -23,3 +24,7 @@ template class LPixel<unsigned char>;
 template class LPixel<float>;
 template class WinIterator<unsigned char>;
 template class WinIterator<float>;
+template class LBorder<unsigned char>;
+template class LBorder<float>;
+template class ImlBorder<unsigned char>;
+template class ImlBorder<float>;

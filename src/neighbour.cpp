@@ -1,0 +1,81 @@
+#include "neighbour.h"
+
+#include <cstdarg>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "scan.h"
+
+Neighbour::Neighbour() : current(0) {}
+
+Neighbour::Neighbour(int n, ...) : current(0) {
+  alloc(n);
+  va_list pairs;
+  va_start(pairs, n);
+  for (int i = 0; i < n; ++i) {
+    const int x = va_arg(pairs, int);
+    const int y = va_arg(pairs, int);
+    (*this)[i] = vZ2(x, y);
+  }
+  va_end(pairs);
+}
+
+Neighbour::Neighbour(int w, int h) : current(0) {
+  alloc(checkedCount(w, h));
+  int k = 0;
+  const pZ2 first(-(w / 2), (-h) / 2);
+  pZ2 position = first;
+  for (position.y = first.y; position.y < first.y + h; ++position.y)
+    for (position.x = first.x; position.x < first.x + w; ++position.x)
+      if (position != pZ2(0, 0)) (*this)[k++] = position;
+  (*this)[k] = pZ2(0, 0);
+}
+
+Neighbour::Neighbour(const Neighbour& other) : Array<vZ2>(other), current(other.current), offsets(other.offsets) {}
+
+Neighbour& Neighbour::operator=(const Neighbour& other) {
+  Array<vZ2>::operator=(other);
+  current = other.current;
+  offsets = other.offsets;
+  return *this;
+}
+
+Neighbour::~Neighbour() {}
+
+vZ2 Neighbour::append(const vZ2& v) {
+  const vZ2 entry = v;  // v may be one of this list's own entries, which the growth may move
+  alloc(size() + 1);
+  (*this)[size() - 1] = entry;
+  return entry;
+}
+
+Neighbour Neighbour::operator++(int) {
+  Neighbour before(*this);
+  ++current;
+  return before;
+}
+
+void Neighbour::loadNGB(const char* name) {
+  std::ifstream in(name);
+  assumeFile(!in.fail(), "loadNGB : file not found");
+  std::string line;
+  std::getline(in, line);
+  assumeFile(line == "[neighbourhood]", "not a NGB file");
+  bool more;
+  do more = static_cast<bool>(std::getline(in, line));
+  while (more && !line.empty() && line[0] == '#');
+  assumeFile(more, "loadNGB : unexpected end of file");
+  const char* p = line.c_str();
+  int count = 0;
+  assumeFile(scanInt(p, count) && count >= 0, "loadNGB : bad neighbour count");
+  std::cout << "loading of " << count << " neighbours" << std::endl;
+  // The list grows line by line: a count the file does not back up costs nothing.
+  for (int i = 0; i < count; ++i) {
+    assumeFile(static_cast<bool>(std::getline(in, line)), "loadNGB : unexpected end of file");
+    const char* q = line.c_str();
+    int dx = 0, dy = 0;
+    assumeFile(scanInt(q, dx) && scanInt(q, dy), "loadNGB : bad neighbour offset");
+    append(vZ2(dx, dy));
+  }
+}
