@@ -1,0 +1,25 @@
+#include "operators.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector<int>(int x, int y)>& rgb) {
+  ImageLayer<unsigned char> image(w, h, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::vector<int> v = rgb(x, y);
+      for (int l = 0; l < 3; ++l) image(x, y, l) = static_cast<unsigned char>(v[l]);
+    }
+  return image;
+}
+
+Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed) {
+  testing::internal::CaptureStdout();
+  std::unique_ptr<dif> op(make());
+  op->compute();
+  ImageLayer<float> result = op->result();
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (printed) *printed = out;
+  return result[0];
+}
