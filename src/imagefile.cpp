@@ -66,7 +66,8 @@ bool wideSamples(const char* line) {
 
 bool holds(std::istream& is, long long n) {
   if (n <= 0) return true;
-  if (is.fail()) return false;
+  // At the end of the file nothing is left; tellg would fail there and pass for an unseekable stream.
+  if (is.fail() || is.eof()) return false;
   std::streampos here = is.tellg();
   if (here == std::streampos(-1)) {
     is.clear(is.rdstate() & ~std::ios::failbit);
