@@ -54,6 +54,13 @@ void walkPixels(const char* name, ImageLayer<float>& resultImage, Neighbour& nei
   printDone(start);
 }
 
+// Widens [lo, hi] by v. A value replaces the minimum when it is smaller or unordered (a NaN on
+// either side), the maximum likewise.
+inline void widenRange(float v, float& lo, float& hi) {
+  if (!(v >= lo)) lo = v;
+  if (!(v <= hi)) hi = v;
+}
+
 // The mean byte of the layer as a percentage of 255.
 double quality(Layer<unsigned char>& layer);
 // The same for float elements, each taken as CnvEpp writes it.

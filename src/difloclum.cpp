@@ -29,12 +29,6 @@ void difLocLum::compute() {
   });
 }
 
-// A value replaces the minimum when it is smaller or unordered (NaN), the maximum likewise.
-static void widen(float v, float& lo, float& hi) {
-  if (!(v >= lo)) lo = v;
-  if (!(v <= hi)) hi = v;
-}
-
 float difLocLum::pixelValue(LBorder<float>::Iterator& refIt, LBorder<float>::Iterator& cmpIt) {
   float s1 = 0, s2 = 0;
   float lo = FLT_MAX, hi = FLT_MIN;
@@ -45,10 +39,10 @@ float difLocLum::pixelValue(LBorder<float>::Iterator& refIt, LBorder<float>::Ite
     ++count;
     const float v = refIt.fastGet(neighbourhood);
     s1 += v;
-    widen(v, lo, hi);
+    widenRange(v, lo, hi);
     const float w = cmpIt.fastGet(neighbourhood);
     s2 += w;
-    widen(w, lo, hi);
+    widenRange(w, lo, hi);
   }
   const float m1 = s1 / count;
   const float m2 = s2 / count;

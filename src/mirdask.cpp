@@ -11,6 +11,11 @@
 
 #include "colorspace.h"
 #include "conversion.h"
+#include "difloccont.h"
+#include "difloccorr.h"
+#include "diflocchro.h"
+#include "diflocemerg.h"
+#include "diflocfisher.h"
 #include "difloclum.h"
 #include "driver.h"
 #include "neighbour.h"
@@ -30,6 +35,11 @@ Conversion* makeConversion(const char* space) {
 dif* makeOperator(const char* name, ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp,
                   Conversion& conversion, const Neighbour& neighbourhood) {
   if (std::strcmp(name, "lum") == 0) return new difLocLum(ref, cmp, conversion, neighbourhood);
+  if (std::strcmp(name, "chro") == 0) return new difLocChro(ref, cmp, conversion, neighbourhood);
+  if (std::strcmp(name, "emerg") == 0) return new difLocEmerg(ref, cmp, conversion, neighbourhood);
+  if (std::strcmp(name, "corr") == 0) return new difLocCorr(ref, cmp, conversion, neighbourhood, 0.5f);
+  if (std::strcmp(name, "cont") == 0) return new difLocCont(ref, cmp, conversion, neighbourhood, 10.0f);
+  if (std::strcmp(name, "fisher") == 0) return new difLocFisher(ref, cmp, conversion, neighbourhood, 0.5f);
   return nullptr;
 }
 

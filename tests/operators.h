@@ -4,6 +4,7 @@
 #define MIRDASK_TEST_OPERATORS_H
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,20 @@ ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector
 // Runs compute() on the operator made by `make` (its constructor's output is captured too) and
 // returns layer 0 of its result; `printed` receives what the construction and compute wrote.
 Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed = nullptr);
+
+#include "conversion.h"
+
+// A conversion for tests that maps every byte value through a table, channel by channel: lets a
+// byte image stand for any chosen converted values.
+class Lookup : public Conversion {
+ public:
+  explicit Lookup(std::vector<double> table) : table(std::move(table)) {}
+  void convert(const double in[3], double out[3]) override {
+    for (int k = 0; k < 3; ++k) out[k] = table[static_cast<int>(in[k])];
+  }
+
+ private:
+  std::vector<double> table;
+};
 
 #endif

@@ -190,3 +190,37 @@ TEST_F(Tool, FailedChecksEndTheRunWithStatusTwo) {
                              : "../include/imagelayer.h"));
   }
 }
+
+TEST_F(Tool, EveryOperatorRunsWithItsOwnLines) {
+  const std::string conversions = "color space conversion\ndone (Ts)\ncolor space conversion\ndone (Ts)\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"lum", conversions + "local luminance difference\n100%\rdone (Ts)\n"},
+      {"chro", conversions + "local chrominance difference \n100%\rdone (Ts)\n"},
+      {"emerg", conversions + "local emergence difference \n100%\rdone (Ts)\n"},
+      {"corr", conversions + "local correlation difference\n100%\rdone (Ts)\n"},
+      {"fisher", conversions + "Fisher difference\n100%\rdone (Ts)\n"},
+      {"cont", "local contour difference \n" + conversions + "done (Ts)\n100%\r"},
+  };
+  for (const auto& [op, lines] : cases) {
+    SCOPED_TRACE(op);
+    ToolRun r = run({"-i1", "ref.ppm", "-i2", "cmp.ppm", "-o", "map.pgm", "-dif", op, "-space", "LAB"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string head = banner + "Loading ref.ppm\nLoading cmp.ppm\n\n" + lines + complete;
+    EXPECT_EQ(withoutTimes(r.out).substr(0, head.size()), head);
+    ToolRun same = run({"-i1", "ref.ppm", "-i2", "ref.ppm", "-o", "map.pgm", "-dif", op});
+    EXPECT_NE(same.out.find("Quality: 100.0%\n\n"), std::string::npos) << same.out;
+  }
+}
+
+TEST_F(Tool, OpponentAndI1I2I3AxesDifferInTheirChromaticLayers) {
+  run({"-i1", "ref.ppm", "-i2", "cmp.ppm", "-o", "i.pgm", "-dif", "chro", "-space", "I1I2I3"});
+  run({"-i1", "ref.ppm", "-i2", "cmp.ppm", "-o", "o.pgm", "-dif", "chro", "-space", "O1O2O3"});
+  EXPECT_NE(readFile(dir.path("i.pgm")), readFile(dir.path("o.pgm")));
+}
+
+TEST_F(Tool, LargerImagesPrintSeveralProgressFigures) {
+  writeFile(dir.path("big.ppm"), gradient(64));
+  ToolRun r = run({"-i1", "big.ppm", "-i2", "big.ppm", "-o", "map.pgm", "-dif", "emerg"});
+  // 4096 pixels: figures before the pixels with 2048 and 0 still to do.
+  EXPECT_NE(r.out.find("local emergence difference \n50%\r100%\rdone ("), std::string::npos) << r.out;
+}

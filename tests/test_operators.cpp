@@ -1,0 +1,198 @@
+// The chrominance, emergence, correlation, Fisher and contour operators on chosen converted
+// values: RgbToRgb makes the converted image the bytes themselves, Lookup any table of values.
+#include <cmath>
+#include <regex>
+
+#include "difloccont.h"
+#include "difloccorr.h"
+#include "diflocchro.h"
+#include "diflocemerg.h"
+#include "diflocfisher.h"
+#include "operators.h"
+#include "support.h"
+
+namespace {
+RgbToRgb identity;
+
+using Colour = std::vector<int>;
+using Maker = std::function<dif*(ImageLayer<unsigned char>&, ImageLayer<unsigned char>&, Conversion&, Neighbour)>;
+
+const std::pair<const char*, Maker> neighbourhoodOperators[] = {
+    {"chro", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocChro(r, c, v, n); }},
+    {"emerg", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocEmerg(r, c, v, n); }},
+    {"corr", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCorr(r, c, v, n, 0.5f); }},
+    {"fisher", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocFisher(r, c, v, n, 0.5f); }},
+};
+
+// Two 2 by 1 images with the colours (ref0, ref1) and (cmp0, cmp1); the value at pixel 0 over the
+// neighbourhood of the pixel itself and its right neighbour.
+float pairValue(const Maker& make, Colour ref0, Colour ref1, Colour cmp0, Colour cmp1, Conversion& conv = identity) {
+  ImageLayer<unsigned char> ref = rgbImage(2, 1, [&](int x, int) { return x ? ref1 : ref0; });
+  ImageLayer<unsigned char> cmp = rgbImage(2, 1, [&](int x, int) { return x ? cmp1 : cmp0; });
+  return computeMap([&] { return make(ref, cmp, conv, Neighbour(2, 0, 0, 1, 0)); })[0];
+}
+
+const Maker& op(const char* name) {
+  for (const auto& [n, make] : neighbourhoodOperators)
+    if (std::string(n) == name) return make;
+  throw std::logic_error(name);
+}
+
+ImageLayer<unsigned char> textured(int size, int seed) {
+  return rgbImage(size, size, [&](int x, int y) {
+    return Colour{(37 * x + 11 * y + seed) % 256, (x * y + 3 * seed) % 256, (13 * x + 29 * y * y) % 256};
+  });
+}
+}  // namespace
+
+TEST(Operators, IdenticalImagesGive255AtEveryPixel) {
+  ImageLayer<unsigned char> image = textured(6, 0);
+  ImageLayer<unsigned char> flat = rgbImage(6, 6, [](int, int) { return Colour{30, 30, 30}; });
+  ImageLayer<unsigned char> black = rgbImage(6, 6, [](int, int) { return Colour{0, 0, 0}; });
+  for (const auto& [name, make] : neighbourhoodOperators)
+    for (ImageLayer<unsigned char>* img : {&image, &flat, &black}) {
+      SCOPED_TRACE(name);
+      Layer<float> map = computeMap([&] { return make(*img, *img, identity, Neighbour(3, 3)); });
+      for (int i = 0; i < map.size(); ++i) EXPECT_NEAR(map[i], 255.0f, 1e-3) << "pixel " << i;
+    }
+}
+
+TEST(Operators, HeadingsAndOutputLines) {
+  ImageLayer<unsigned char> image = textured(4, 0);
+  const char* headings[] = {"local chrominance difference ", "local emergence difference ",
+                            "local correlation difference", "Fisher difference"};
+  int k = 0;
+  for (const auto& [name, make] : neighbourhoodOperators) {
+    std::string printed;
+    computeMap([&, make = make] { return make(image, image, identity, Neighbour(3, 3)); }, &printed);
+    const std::string conversion = "color space conversion\ndone \\([0-9.e+-]+s\\)\n";
+    EXPECT_TRUE(std::regex_match(printed, std::regex(conversion + conversion + headings[k++] +
+                                                     std::string("\n100%\rdone \\([0-9.e+-]+s\\)\n"))))
+        << name << ": " << printed;
+  }
+}
+
+TEST(Chrominance, MeanDifferencesAgainstTheRanges) {
+  const Maker& chro = op("chro");
+  // Channel 1 is v in the reference and v + s in the compared image, channel 2 one common value.
+  EXPECT_FLOAT_EQ(pairValue(chro, {0, 10, 5}, {0, 10, 5}, {0, 14, 5}, {0, 14, 5}), 0.0f);
+  // Only layers 1 and 2 matter.
+  EXPECT_FLOAT_EQ(pairValue(chro, {0, 10, 5}, {9, 20, 5}, {200, 10, 5}, {1, 20, 5}), 255.0f);
+  const float v = pairValue(chro, {0, 10, 0}, {0, 20, 4}, {0, 12, 0}, {0, 20, 2});
+  const double d1 = 15.0 - 16.0, d2 = 2.0 - 1.0, r1 = 10.0, r2 = 4.0;
+  EXPECT_NEAR(v, 255 * (1 - std::sqrt((d1 * d1 + d2 * d2) / (r1 * r1 + r2 * r2))), 1e-4);
+}
+
+TEST(Chrominance, NegativeChannelsKeepTheTinyMaximum) {
+  // All channel-1 samples negative: the maximum stays at the smallest normal float.
+  Lookup table({0, -4, -8, 1});
+  const float v = pairValue(op("chro"), {0, 1, 0}, {0, 2, 0}, {0, 2, 0}, {0, 2, 0}, table);
+  const double d1 = -6.0 - -8.0, r1 = 1.17549435e-38 - -8.0;
+  EXPECT_NEAR(v, 255 * (1 - std::fabs(d1) / r1), 1e-3);
+}
+
+TEST(Emergence, WorkedExample) {
+  EXPECT_FLOAT_EQ(pairValue(op("emerg"), {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}), 127.5f);
+}
+
+TEST(Emergence, SingleEntryAndUniformAreas) {
+  ImageLayer<unsigned char> ref = rgbImage(3, 3, [](int, int) { return Colour{10, 10, 10}; });
+  ImageLayer<unsigned char> cmp = rgbImage(3, 3, [](int, int) { return Colour{20, 10, 10}; });
+  Layer<float> single = computeMap([&] { return new difLocEmerg(ref, cmp, identity, Neighbour(1, 1)); });
+  Layer<float> square = computeMap([&] { return new difLocEmerg(ref, cmp, identity, Neighbour(3, 3)); });
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(single[i], 0.0f);
+    EXPECT_EQ(square[i], 0.0f);
+  }
+}
+
+TEST(Correlation, TieAtTheThreshold) {
+  const Maker& corr = op("corr");
+  EXPECT_NEAR(pairValue(corr, {0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}), 255 / std::sqrt(2.0), 1e-3);  // about 180.31
+  EXPECT_FLOAT_EQ(pairValue(corr, {0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {2, 0, 0}), 0.0f);  // V1 = T, V2 above
+}
+
+TEST(Correlation, VarianceRules) {
+  const Maker& corr = op("corr");
+  EXPECT_FLOAT_EQ(pairValue(corr, {5, 5, 5}, {5, 5, 5}, {9, 1, 0}, {9, 1, 0}), 255.0f);   // both flat
+  EXPECT_FLOAT_EQ(pairValue(corr, {5, 5, 5}, {5, 5, 5}, {0, 0, 0}, {4, 0, 0}), 0.0f);     // one varies
+  EXPECT_FLOAT_EQ(pairValue(corr, {0, 0, 0}, {4, 0, 0}, {5, 5, 5}, {5, 5, 5}), 0.0f);     // the other
+  EXPECT_NEAR(pairValue(corr, {0, 10, 0}, {4, 2, 0}, {9, 0, 3}, {5, 8, 3}), 255.0f, 1e-3);  // mirrored: k - v
+}
+
+TEST(Fisher, FlatAreasUseTheAbsoluteDifferences) {
+  Lookup halves({0, 0.25, 0.5, 1});
+  const Maker& fisher = op("fisher");
+  EXPECT_FLOAT_EQ(pairValue(fisher, {0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}, halves), 127.5f);
+  EXPECT_FLOAT_EQ(pairValue(fisher, {0, 0, 0}, {0, 0, 0}, {2, 2, 0}, {2, 2, 0}, halves), 0.0f);
+  EXPECT_FLOAT_EQ(pairValue(fisher, {0, 0, 0}, {0, 0, 0}, {3, 3, 0}, {3, 3, 0}, halves), -255.0f);
+}
+
+TEST(Fisher, QuotientAboveTheThresholdIsUnclamped) {
+  // Nine samples of channel 0: 1.5 and -1.5 once each in the reference (variance 0.5), and the
+  // same minus 1 in the compared image: n = 9, V1 = V2 = 0.5, d = (1, 0, 0), F = 9.
+  Lookup table({0, 1.5, -1.5, -1, 0.5, -2.5});
+  ImageLayer<unsigned char> ref = rgbImage(3, 3, [](int x, int y) { return Colour{x == 1 && y == 1 ? 1 : x == 0 && y == 0 ? 2 : 0, 0, 0}; });
+  ImageLayer<unsigned char> cmp = rgbImage(3, 3, [](int x, int y) { return Colour{x == 1 && y == 1 ? 4 : x == 0 && y == 0 ? 5 : 3, 0, 0}; });
+  Layer<float> map = computeMap([&] { return new difLocFisher(ref, cmp, table, Neighbour(3, 3), 0.5f); });
+  EXPECT_FLOAT_EQ(map[4], -2040.0f);
+  // A variance at the threshold already takes the quotient: V1 = 0.5, V2 = 0.
+  ImageLayer<unsigned char> flat = rgbImage(3, 3, [](int, int) { return Colour{3, 0, 0}; });
+  Layer<float> tie = computeMap([&] { return new difLocFisher(ref, flat, table, Neighbour(3, 3), 0.5f); });
+  EXPECT_FLOAT_EQ(tie[4], 255.0f * (1.0f - 9.0f * 1.0f / 0.5f));
+}
+
+TEST(Operators, CornersUseTheirFourInsideNeighbours) {
+  // A difference (in every channel the operators look at) at (2, 2) of a 4 by 4 image is seen by the corner (3, 3) and not by (0, 0).
+  ImageLayer<unsigned char> ref = rgbImage(4, 4, [](int x, int y) { return Colour{10 + x, 20 + y, 30}; });
+  ImageLayer<unsigned char> cmp = rgbImage(4, 4, [](int x, int y) { return Colour{x == 2 && y == 2 ? 90 : 10 + x, x == 2 && y == 2 ? 80 : 20 + y, 30}; });
+  for (const auto& [name, make] : neighbourhoodOperators) {
+    SCOPED_TRACE(name);
+    Layer<float> map = computeMap([&, make = make] { return make(ref, cmp, identity, Neighbour(3, 3)); });
+    EXPECT_NEAR(map[0], 255.0f, 1e-3);
+    EXPECT_LT(map[15], 254.0f) << map[15];
+    EXPECT_LT(map[10], 254.0f) << map[10];
+  }
+}
+
+TEST(Contour, ComparesTheTwoEdgeMapsPointByPoint) {
+  ImageLayer<unsigned char> ref = textured(8, 0);
+  std::string printed;
+  Layer<float> same = computeMap([&] { return new difLocCont(ref, ref, identity, Neighbour(3, 3), 10.0f); }, &printed);
+  for (int i = 0; i < same.size(); ++i) EXPECT_EQ(same[i], 255.0f);
+  const std::string conversion = "color space conversion\ndone \\([0-9.e+-]+s\\)\n";
+  EXPECT_TRUE(std::regex_match(printed, std::regex("local contour difference \n" + conversion + conversion +
+                                                   "done \\([0-9.e+-]+s\\)\n100%\r")))
+      << printed;
+  // Identical edge maps from different colours: only the gradients are compared.
+  ImageLayer<unsigned char> shifted = rgbImage(8, 8, [&](int x, int y) {
+    return Colour{ref(x, y, 0) / 2, ref(x, y, 1) / 2, ref(x, y, 2) / 2};
+  });
+  // The filter is linear and each map is scaled to its own largest value, so twice the values give
+  // the same map.
+  ImageLayer<unsigned char> doubled = rgbImage(8, 8, [&](int x, int y) {
+    return Colour{ref(x, y, 0) / 2 * 2, ref(x, y, 1) / 2 * 2, ref(x, y, 2) / 2 * 2};
+  });
+  Layer<float> colours = computeMap([&] { return new difLocCont(shifted, doubled, identity, Neighbour(3, 3), 10.0f); });
+  for (int i = 0; i < colours.size(); ++i) EXPECT_NEAR(colours[i], 255.0f, 1e-2) << i;
+}
+
+TEST(Contour, ValuesFromTheRatioOfTheMagnitudes) {
+  // Two one-column ramps: the edge filter scales each map to 255 at its largest value, so a
+  // steeper ramp elsewhere halves the other map. a = 2b gives 170, a = 0 < b gives 0.
+  ImageLayer<unsigned char> flat = rgbImage(4, 4, [](int, int) { return Colour{50, 50, 50}; });
+  ImageLayer<unsigned char> edge = rgbImage(4, 4, [](int x, int) { return Colour{x < 2 ? 0 : 200, 0, 0}; });
+  Layer<float> map = computeMap([&] { return new difLocCont(flat, edge, identity, Neighbour(3, 3), 10.0f); });
+  for (int i = 0; i < map.size(); ++i) EXPECT_GE(map[i], 0.0f);
+  // The flat image's vertical derivative starts from 0 in its first two rows; the edge image's
+  // map is largest at its edge columns.
+  bool someZero = false;
+  for (int i = 0; i < map.size(); ++i) someZero = someZero || map[i] == 0.0f;
+  EXPECT_TRUE(someZero);
+}
+
+TEST(Contour, FlatIdenticalImagesAgree) {
+  ImageLayer<unsigned char> black = rgbImage(5, 5, [](int, int) { return Colour{0, 0, 0}; });
+  Layer<float> map = computeMap([&] { return new difLocCont(black, black, identity, Neighbour(3, 3), 10.0f); });
+  for (int i = 0; i < map.size(); ++i) EXPECT_EQ(map[i], 255.0f);
+}
