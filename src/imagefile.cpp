@@ -10,6 +10,7 @@
 
 #include "conv.h"
 #include "imagelayer.h"
+#include "scan.h"
 
 namespace imagefile {
 
@@ -23,27 +24,6 @@ void readDataLine(std::istream& is, Line& line) {
   while (line[0] == '#');
 }
 
-namespace {
-
-// One "%d": white space, an optional sign, at least one digit. False when no digit follows or the
-// value leaves the int range.
-bool scanInt(const char*& p, int& value) {
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-  long long v = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
-    v = v * 10 + (*p - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  v = negative ? -v : v;
-  if (v > INT_MAX || v < INT_MIN) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
-}  // namespace
 
 bool scanSize(const char* line, int& width, int& height) {
   const char* p = line;
