@@ -14,6 +14,7 @@
 
 #include <climits>
 
+#include "borderaxis.h"
 #include "imagelayer.h"
 #include "neighbour.h"
 
@@ -55,23 +56,11 @@ class Border {
  private:
   // c mapped into [0, n) on an axis of n >= 1 elements.
   static long long mapAxis(int mode, long long c, long long n) {
-    if (c >= 0 && c < n) return c;
     switch (mode) {
-      case mirror: {
-        if (n == 1) return 0;
-        const long long m = n - 1, a = c < 0 ? -c : c, q = a / m, r = a % m;
-        return q % 2 == 0 ? r : m - r;
-      }
-      case periodic: {
-        const long long r = c % n;
-        return r < 0 ? r + n : r;
-      }
-      case replicate:
-        return c < 0 ? 0 : n - 1;
-      default: {  // symmetric
-        const long long a = c >= 0 ? c : -c - 1, q = a / n, r = a % n;
-        return q % 2 == 0 ? r : n - 1 - r;
-      }
+      case mirror: return borderaxis::mirror(c, n);
+      case periodic: return borderaxis::periodic(c, n);
+      case replicate: return borderaxis::replicate(c, n);
+      default: return borderaxis::symmetric(c, n);
     }
   }
 };

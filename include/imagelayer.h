@@ -17,9 +17,11 @@
 #include <type_traits>
 
 #include "array.h"
+#include "borderaxis.h"
 #include "conv.h"
 #include "imagefile.h"
 #include "lpixel.h"
+#include "neighbour.h"
 #include "outfile.h"
 
 template <class T>
@@ -103,6 +105,19 @@ class Layer : public Array<T> {
     assume(this->sameSize(b), "Different sizes");
     return combine(b, [](T a, T c) { return static_cast<T>(a * c); });
   }
+
+  using Base::valid;
+  // The neighbour of element pos named by the neighbourhood's cursor: element pos + dx + dy * width.
+  // Only the linear index is tested, so a neighbour beyond a row's edge is the element at the
+  // other end of the row above or below.
+  T& get(int pos, const Neighbour& n);
+  // Whether that neighbour lies inside the plane on both axes (never for a pos outside it).
+  bool valid(int pos, const Neighbour& n) const;
+
+  // Grows the plane in place by bands of `left`, `right` columns and `top`, `bottom` rows, filled
+  // from its own content by a border mode: 1 mirror, 2 periodic, 3 replicate, 4 zero, 5 symmetric.
+  // The old element (i, j) moves to (left + i, top + j).
+  void makeBorder(int left, int right, int top, int bottom, int mode);
 
   // Reads a P5 file of this plane's size into its existing storage.
   void loadPGM(const char* name);
@@ -259,6 +274,14 @@ class ImageLayer : public ImlImage {
   bool valid(int i) const { return i >= 0 && i < size(); }
   bool valid(int x, int y) const { return y >= 0 && y < height() && x >= 0 && x < width(); }
   bool valid(int x, int y, int l) const { return valid(x, y) && l >= 0 && l < layerCount; }
+
+  // The neighbour of pixel pos named by the neighbourhood's cursor: pixel pos + dx + dy * width().
+  LPixel<T> get(int pos, const Neighbour& n) const;
+  // Whether that neighbour lies inside the image on both axes (never for a pos outside it).
+  bool valid(int pos, const Neighbour& n) const;
+
+  // Grows every layer by border bands (see Layer<T>::makeBorder); returns a sharing copy.
+  ImageLayer makeBorder(int left, int right, int top, int bottom, int mode);
 
   // Layer management: each changes the image in place and returns a sharing copy of it.
   ImageLayer addLayer(const Layer<T>& newLayer);
@@ -478,6 +501,109 @@ ImageLayer<T> ImageLayer<T>::swap(int a, int b) {
   Layer<T> held(layer[a]);
   layer[a] = layer[b];
   layer[b] = held;
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Neighbour access
+
+namespace neighbouraccess {
+// Whether pos, moved by (dx, dy), stays inside a w by h grid; computed in 64 bits.
+inline bool inside(int pos, vZ2 e, int w, int h) {
+  if (w <= 0 || pos < 0 || pos >= static_cast<long long>(w) * h) return false;
+  const long long x = pos % w + static_cast<long long>(e.x);
+  const long long y = pos / w + static_cast<long long>(e.y);
+  return x >= 0 && x < w && y >= 0 && y < h;
+}
+// pos + dx + dy * w, or -1 when that leaves the int range.
+inline long long shifted(int pos, vZ2 e, int w) {
+  return pos + static_cast<long long>(e.x) + static_cast<long long>(e.y) * w;
+}
+}  // namespace neighbouraccess
+
+template <class T>
+T& Layer<T>::get(int pos, const Neighbour& n) {
+  const long long p = neighbouraccess::shifted(pos, n[n.current], this->width());
+  assume(p >= 0 && p < this->size(), "Neighbour out of range");
+  return (*this)[static_cast<int>(p)];
+}
+
+template <class T>
+bool Layer<T>::valid(int pos, const Neighbour& n) const {
+  return neighbouraccess::inside(pos, n[n.current], this->width(), this->height());
+}
+
+template <class T>
+LPixel<T> ImageLayer<T>::get(int pos, const Neighbour& n) const {
+  const long long p = neighbouraccess::shifted(pos, n[n.current], width());
+  assume(p >= 0 && p < size(), "Neighbour out of range");
+  return LPixel<T>(this, static_cast<int>(p));
+}
+
+template <class T>
+bool ImageLayer<T>::valid(int pos, const Neighbour& n) const {
+  assume(layerCount >= 1, "layer out of range");
+  return neighbouraccess::inside(pos, n[n.current], layer[0].width(), layer[0].height());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Border extension
+//
+// The plane grows to W = left + w + right by H = top + h + bottom, its old rows moved into the
+// image area; then every band element takes the value of the image-area element its column and
+// row map to (mirror, periodic, replicate, symmetric), or 0 (zero). Corners map on both axes.
+//
+//          left    w    right
+//   top    . . | . . . | . .
+//     h    . . | a b c | . .
+//   bottom . . | . . . | . .
+
+template <class T>
+void Layer<T>::makeBorder(int left, int right, int top, int bottom, int mode) {
+  assume(this->size() != 0, "empty layer");
+  assume(left >= 0 && right >= 0 && top >= 0 && bottom >= 0, "negative border width");
+  const int w = this->width(), h = this->height();
+  const long long grownW = static_cast<long long>(w) + left + right;
+  const long long grownH = static_cast<long long>(h) + top + bottom;
+  assume(grownW <= INT_MAX && grownH <= INT_MAX && grownW * grownH <= INT_MAX, "border too large");
+  const int W = static_cast<int>(grownW), H = static_cast<int>(grownH);
+  this->alloc(W, H);
+  T* e = **this;
+  // The last row first: every destination lies at or after its source and after the rows that
+  // are still to move.
+  for (int j = h - 1; j >= 0; --j)
+    std::memmove(e + static_cast<long long>(top + j) * W + left, e + static_cast<long long>(j) * w, sizeof(T) * w);
+  long long (*map)(long long, long long) = nullptr;
+  switch (mode) {
+    case 1: map = borderaxis::mirror; break;
+    case 2: map = borderaxis::periodic; break;
+    case 3: map = borderaxis::replicate; break;
+    case 4: break;
+    case 5: map = borderaxis::symmetric; break;
+    default: assume(false, "operator unknown");
+  }
+  // The side bands of the image-area rows, then whole band rows copied from the rows they map to.
+  for (int y = top; y < top + h; ++y) {
+    T* row = e + static_cast<long long>(y) * W;
+    for (int x = 0; x < W; ++x) {
+      if (x == left) x = left + w;
+      if (x >= W) break;
+      row[x] = map ? row[left + map(x - left, w)] : T(0);
+    }
+  }
+  for (int y = 0; y < H; ++y) {
+    if (y == top) y = top + h;
+    if (y >= H) break;
+    T* row = e + static_cast<long long>(y) * W;
+    if (map) std::memcpy(row, e + (top + map(y - top, h)) * W, sizeof(T) * W);
+    else std::memset(row, 0, sizeof(T) * W);
+  }
+}
+
+template <class T>
+ImageLayer<T> ImageLayer<T>::makeBorder(int left, int right, int top, int bottom, int mode) {
+  assume(layerCount != 0, "No layer");
+  for (int i = 0; i < layerCount; ++i) layer[i].makeBorder(left, right, top, bottom, mode);
   return *this;
 }
 

@@ -1,0 +1,156 @@
+// Growing a plane by border bands filled by a border mode.
+#include "imagelayer.h"
+#include "support.h"
+
+namespace {
+const char* layerH = "../include/imagelayer.h";
+
+template <class T>
+Layer<T> values(int w, int h, std::vector<int> v) {
+  Layer<T> l(w, h);
+  for (int i = 0; i < w * h; ++i) l[i] = static_cast<T>(v[i]);
+  return l;
+}
+
+template <class T>
+std::vector<int> contents(const Layer<T>& l) {
+  std::vector<int> v;
+  for (int i = 0; i < l.size(); ++i) v.push_back(static_cast<int>(l[i]));
+  return v;
+}
+
+const int a = 1, b = 2, c = 3;
+}  // namespace
+
+// One row a b c grown by four columns on each side, the image area in the middle.
+TEST(MakeBorder, EveryModeOnARowAndOnAColumn) {
+  const std::pair<int, std::vector<int>> cases[] = {
+      {1, {a, b, c, b, a, b, c, b, a, b, c}},  // mirror
+      {2, {c, a, b, c, a, b, c, a, b, c, a}},  // periodic
+      {3, {a, a, a, a, a, b, c, c, c, c, c}},  // replicate
+      {4, {0, 0, 0, 0, a, b, c, 0, 0, 0, 0}},  // zero
+      {5, {c, c, b, a, a, b, c, c, b, a, a}},  // symmetric
+  };
+  for (const auto& [mode, want] : cases) {
+    SCOPED_TRACE(mode);
+    Layer<unsigned char> row = values<unsigned char>(3, 1, {a, b, c});
+    row.makeBorder(4, 4, 0, 0, mode);
+    EXPECT_EQ(row.width(), 11);
+    EXPECT_EQ(row.height(), 1);
+    EXPECT_EQ(contents(row), want);
+    Layer<float> column = values<float>(1, 3, {a, b, c});
+    column.makeBorder(0, 0, 4, 4, mode);
+    EXPECT_EQ(column.width(), 1);
+    EXPECT_EQ(column.height(), 11);
+    EXPECT_EQ(contents(column), want);
+  }
+}
+
+TEST(MakeBorder, CornersMapOnBothAxes) {
+  // 2 by 2 plane   1 2
+  //                3 4   grown by one band on every side
+  const std::pair<int, std::vector<int>> cases[] = {
+      {1, {4, 3, 4, 3, 2, 1, 2, 1, 4, 3, 4, 3, 2, 1, 2, 1}},
+      {2, {4, 3, 4, 3, 2, 1, 2, 1, 4, 3, 4, 3, 2, 1, 2, 1}},
+      {3, {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}},
+      {4, {0, 0, 0, 0, 0, 1, 2, 0, 0, 3, 4, 0, 0, 0, 0, 0}},
+      {5, {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}},
+  };
+  for (const auto& [mode, want] : cases) {
+    SCOPED_TRACE(mode);
+    Layer<int> l;
+    Layer<float> plane = values<float>(2, 2, {1, 2, 3, 4});
+    plane.makeBorder(1, 1, 1, 1, mode);
+    EXPECT_EQ(contents(plane), want);
+  }
+}
+
+TEST(MakeBorder, ZeroBandsOfUnequalWidths) {
+  Layer<float> l = values<float>(2, 3, {1, 2, 3, 4, 5, 6});
+  l.makeBorder(1, 0, 1, 2, 4);
+  EXPECT_EQ(l.width(), 3);
+  EXPECT_EQ(l.height(), 6);
+  EXPECT_EQ(contents(l), (std::vector<int>{0, 0, 0, 0, 1, 2, 0, 3, 4, 0, 5, 6, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(MakeBorder, BandsWiderThanThePlane) {
+  Layer<unsigned char> l = values<unsigned char>(3, 1, {a, b, c});
+  l.makeBorder(7, 0, 0, 0, 2);  // 2w + 1: two whole copies and the last element
+  EXPECT_EQ(contents(l), (std::vector<int>{c, a, b, c, a, b, c, a, b, c}));
+  for (int mode : {2, 3, 5}) {
+    Layer<unsigned char> column = values<unsigned char>(1, 2, {a, b});
+    column.makeBorder(2, 2, 0, 0, mode);
+    EXPECT_EQ(contents(column), (std::vector<int>{a, a, a, a, a, b, b, b, b, b})) << mode;
+  }
+}
+
+TEST(MakeBorder, MirrorOnOneElementRepeatsIt) {
+  Layer<unsigned char> column = values<unsigned char>(1, 2, {a, b});
+  column.makeBorder(2, 1, 0, 0, 1);
+  EXPECT_EQ(contents(column), (std::vector<int>{a, a, a, a, b, b, b, b}));
+  Layer<float> single = values<float>(1, 1, {7});
+  single.makeBorder(3, 3, 3, 3, 1);
+  EXPECT_EQ(contents(single), std::vector<int>(49, 7));
+}
+
+TEST(MakeBorder, NoBandsKeepsThePlane) {
+  for (int mode = 1; mode <= 5; ++mode) {
+    Layer<float> l = values<float>(2, 2, {1, 2, 3, 4});
+    l.makeBorder(0, 0, 0, 0, mode);
+    EXPECT_EQ(contents(l), (std::vector<int>{1, 2, 3, 4}));
+  }
+  Layer<float> l = values<float>(2, 2, {1, 2, 3, 4});
+  EXPECT_TRUE(failsWith<Error>([&] { l.makeBorder(0, 0, 0, 0, 0); }, "operator unknown", layerH));
+  EXPECT_EQ(contents(l), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(MakeBorder, UnknownModeFailsAfterTheGrowth) {
+  Layer<float> l = values<float>(2, 2, {1, 2, 3, 4});
+  EXPECT_TRUE(failsWith<Error>([&] { l.makeBorder(1, 1, 1, 1, 6); }, "operator unknown", layerH));
+  EXPECT_EQ(l.width(), 4);
+  EXPECT_EQ(l.height(), 4);
+  EXPECT_EQ(l[5], 1.0f);
+  EXPECT_EQ(l[6], 2.0f);
+  EXPECT_EQ(l[9], 3.0f);
+  EXPECT_EQ(l[10], 4.0f);
+}
+
+TEST(MakeBorder, RefusedRequestsChangeNothing) {
+  EXPECT_TRUE(failsWith<Error>([] { Layer<float>().makeBorder(1, 1, 1, 1, 0); }, "empty layer", layerH));
+  Layer<unsigned char> l = values<unsigned char>(2, 2, {1, 2, 3, 4});
+  const int bands[][4] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, -5}};
+  for (auto& w : bands)
+    EXPECT_TRUE(failsWith<Error>([&] { l.makeBorder(w[0], w[1], w[2], w[3], 3); }, "negative border width", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { l.makeBorder(2147483647, 0, 0, 0, 3); }, "border too large", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { l.makeBorder(50000, 0, 50000, 0, 3); }, "border too large", layerH));
+  EXPECT_EQ(l.width(), 2);
+  EXPECT_EQ(contents(l), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(MakeBorder, SharersSeeTheGrownPlane) {
+  Layer<float> l = values<float>(2, 1, {1, 2});
+  Layer<float> sharer(l);
+  l.makeBorder(1, 1, 0, 0, 3);
+  EXPECT_EQ(sharer.width(), 4);
+  EXPECT_EQ(contents(sharer), (std::vector<int>{1, 1, 2, 2}));
+}
+
+TEST(MakeBorder, ImagesGrowEveryLayer) {
+  ImageLayer<float> none;
+  EXPECT_TRUE(failsWith<Error>([&] { none.makeBorder(1, 1, 1, 1, 3); }, "No layer", layerH));
+  ImageLayer<float> image;
+  for (int l = 0; l < 3; ++l) image.addLayer(values<float>(2, 1, {10 * l + 1, 10 * l + 2}));
+  ImageLayer<float> grown = image.makeBorder(1, 0, 0, 1, 3);
+  EXPECT_EQ(image.width(), 3);
+  EXPECT_EQ(image.height(), 2);
+  EXPECT_EQ(grown.layers(), 3);
+  EXPECT_TRUE(grown[2] == image[2]);
+  EXPECT_EQ(contents(image[2]), (std::vector<int>{21, 21, 22, 21, 21, 22}));
+  // Two handles on one storage: that storage grows twice.
+  ImageLayer<float> twice;
+  Layer<float> shared = values<float>(1, 1, {5});
+  twice.addLayer(shared);
+  twice.addLayer(shared);
+  twice.makeBorder(1, 0, 0, 0, 3);
+  EXPECT_EQ(shared.width(), 3);
+}
