@@ -1,9 +1,11 @@
 // The chrominance, emergence, correlation, Fisher and contour operators on chosen converted
 // values: RgbToRgb makes the converted image the bytes themselves, Lookup any table of values.
+#include <algorithm>
 #include <cmath>
 #include <regex>
 
 #include "difloccont.h"
+#include "difloccumul.h"
 #include "difloccorr.h"
 #include "diflocchro.h"
 #include "diflocemerg.h"
@@ -195,4 +197,62 @@ TEST(Contour, FlatIdenticalImagesAgree) {
   ImageLayer<unsigned char> black = rgbImage(5, 5, [](int, int) { return Colour{0, 0, 0}; });
   Layer<float> map = computeMap([&] { return new difLocCont(black, black, identity, Neighbour(3, 3), 10.0f); });
   for (int i = 0; i < map.size(); ++i) EXPECT_EQ(map[i], 255.0f);
+}
+
+TEST(Cumulated, WeightedQuadraticMeanRescaledTo255) {
+  ImageLayer<unsigned char> ref = textured(5, 0);
+  ImageLayer<unsigned char> cmp = textured(5, 9);
+  std::string printed;
+  Layer<float> lum = computeMap([&] { return new difLocLum(ref, cmp, identity, Neighbour(3, 3)); });
+  Layer<float> emerg = computeMap([&] { return new difLocEmerg(ref, cmp, identity, Neighbour(3, 3)); });
+  testing::internal::CaptureStdout();
+  difLocCumul op(ref, cmp, identity, Neighbour(3, 3), 1.0f, 0.0f, 3.0f, 0.0f, false, 0.5f, 10.0f);
+  op.compute();
+  printed = testing::internal::GetCapturedStdout();
+  ImageLayer<float> result = op.result();
+  ASSERT_EQ(result.layers(), 6);
+  float largest = 0;
+  std::vector<float> combined;
+  for (int i = 0; i < 25; ++i) {
+    combined.push_back(std::sqrt((lum[i] * lum[i] + 3 * emerg[i] * emerg[i]) / 4));
+    largest = std::max(largest, combined.back());
+  }
+  for (int i = 0; i < 25; ++i) {
+    EXPECT_NEAR(result(i % 5, i / 5, 0), combined[i] * 255 / largest, 1e-3) << i;
+    EXPECT_EQ(result(i % 5, i / 5, 1), lum[i]);
+    EXPECT_EQ(result(i % 5, i / 5, 2), 0.0f);  // not run: the placeholder
+    EXPECT_EQ(result(i % 5, i / 5, 5), 0.0f);
+  }
+  // Construction prints ten conversions and the contour lines; compute runs only lum and emerg.
+  EXPECT_EQ(printed.find("local chrominance difference"), std::string::npos);
+  EXPECT_NE(printed.find("local luminance difference\n"), std::string::npos);
+  EXPECT_NE(printed.find("local emergence difference \n"), std::string::npos);
+  EXPECT_TRUE(printed.size() > 24 && printed.substr(printed.size() - 27) == "cumulated differences\n100%\r") << printed;
+}
+
+TEST(Cumulated, ScaleFreeWeightsContourAndAZeroMap) {
+  ImageLayer<unsigned char> ref = textured(4, 1);
+  ImageLayer<unsigned char> cmp = textured(4, 5);
+  auto combined = [&](float scale, bool useCont) {
+    testing::internal::CaptureStdout();
+    difLocCumul op(ref, cmp, identity, Neighbour(3, 3), scale, scale, 2 * scale, scale, useCont, 0.5f, 10.0f);
+    op.compute();
+    testing::internal::GetCapturedStdout();
+    return op.result();
+  };
+  ImageLayer<float> one = combined(1.0f, false), ten = combined(10.0f, true);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(one[0][i], ten[0][i], 1e-3);
+  EXPECT_FLOAT_EQ(*std::max_element(*one[0], *one[0] + 16), 255.0f);
+  EXPECT_EQ(one[5][0], 0.0f);  // without the contour operator: the placeholder
+  bool contour = false;         // with it, its map
+  for (int i = 0; i < 16; ++i) contour = contour || ten[5][i] != 0.0f;
+  EXPECT_TRUE(contour);
+  // Every combined value 0: the luminance operator alone, on values v and 2v, gives 0 everywhere.
+  ImageLayer<unsigned char> black = rgbImage(3, 3, [](int, int) { return Colour{10, 10, 10}; });
+  ImageLayer<unsigned char> grey = rgbImage(3, 3, [](int, int) { return Colour{20, 20, 20}; });
+  testing::internal::CaptureStdout();
+  difLocCumul zero(black, grey, identity, Neighbour(3, 3), 1.0f, 0.0f, 0.0f, 0.0f, false, 0.5f, 10.0f);
+  zero.compute();
+  testing::internal::GetCapturedStdout();
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(zero.result()[0][i], 0.0f);
 }
