@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 
 #include "colorspace.h"
 #include "conversion.h"
@@ -58,8 +59,7 @@ int run(int argc, char** argv) {
   ImageLayer<float> resultImage(reference.width(), reference.height(), 1);
   const char* outputName = requiredOption(argv, argc, "-o");
 
-  // Created once and kept until the process ends.
-  Conversion* conversion = makeConversion(optionalOption(argv, argc, "-space", "LUV"));
+  std::unique_ptr<Conversion> conversion(makeConversion(optionalOption(argv, argc, "-space", "LUV")));
   if (conversion == nullptr) {
     std::cerr << " Unknown color space" << std::endl;
     printUsage();
@@ -71,7 +71,7 @@ int run(int argc, char** argv) {
   if (std::strcmp(neighbourhoodName, "NULL") == 0) neighbourhood = Neighbour(3, 3);
   else neighbourhood.loadNGB(neighbourhoodName);
 
-  dif* comparison = makeOperator(requiredOption(argv, argc, "-dif"), reference, compared, *conversion, neighbourhood);
+  std::unique_ptr<dif> comparison(makeOperator(requiredOption(argv, argc, "-dif"), reference, compared, *conversion, neighbourhood));
   if (comparison == nullptr) {
     std::cerr << " Unknown difference operator" << std::endl;
     return 1;
