@@ -2,7 +2,7 @@
 #   make          build the tool (build/release/mirdask)
 #   make run      build it and compare the shipped sample pair
 #   make test     build and run the whole test suite, plainly and under ASan + UBSan
-#   make bench    time whole runs on a generated 450 by 450 pair (see bench/README.md)
+#   make bench    time whole runs on a generated 450 by 450 pair (bench/run.sh)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 SANITIZE := build/sanitize
@@ -18,11 +18,13 @@ run: all
 
 test: test-release test-sanitize
 
-test-release: all
+test-release:
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRDASK_TESTS_REQUIRED=ON
+	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DMIRDASK_SANITIZE=ON -DMIRDASK_BENCH=OFF
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DMIRDASK_SANITIZE=ON -DMIRDASK_BENCH=OFF -DMIRDASK_TESTS_REQUIRED=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
