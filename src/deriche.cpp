@@ -34,6 +34,25 @@ float* newBuffer(std::size_t count) {
 // a * b, or SIZE_MAX when the product does not fit: a count that no buffer can hold.
 std::size_t product(std::size_t a, std::size_t b) { return a != 0 && b > SIZE_MAX / a ? SIZE_MAX : a * b; }
 
+// The image's sizes and the two working buffers of one recursive pass, causal and anticausal.
+struct PassBuffers {
+  std::size_t W, H, L, count;
+  float* Yp;
+  float* Ym;
+};
+
+PassBuffers passBuffers(int width, int height, int layerCount) {
+  const std::size_t W = static_cast<std::size_t>(width);
+  const std::size_t H = static_cast<std::size_t>(height);
+  const std::size_t L = static_cast<std::size_t>(layerCount);
+  const std::size_t count = product(product(W, H), L);
+  float* Yp = newBuffer(count);
+  assert(Yp);
+  float* Ym = newBuffer(count);
+  assert(Ym);
+  return {W, H, L, count, Yp, Ym};
+}
+
 // The length and the lane count of a bundle of lines.
 struct Lines {
   std::size_t length;  // N, values per line
@@ -220,14 +239,7 @@ float* DericheState::interleave() const {
 }
 
 float* DericheState::derivRows(const float* x) const {
-  const std::size_t W = static_cast<std::size_t>(width);
-  const std::size_t H = static_cast<std::size_t>(height);
-  const std::size_t L = static_cast<std::size_t>(layerCount);
-  const std::size_t count = product(product(W, H), L);
-  float* Yp = newBuffer(count);
-  assert(Yp);
-  float* Ym = newBuffer(count);
-  assert(Ym);
+  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (W < 2) {
     noDerivative(Yp, count);
     std::free(Ym);
@@ -258,14 +270,7 @@ float* DericheState::derivRows(const float* x) const {
 }
 
 float* DericheState::derivCols(const float* x) const {
-  const std::size_t W = static_cast<std::size_t>(width);
-  const std::size_t H = static_cast<std::size_t>(height);
-  const std::size_t L = static_cast<std::size_t>(layerCount);
-  const std::size_t count = product(product(W, H), L);
-  float* Yp = newBuffer(count);
-  assert(Yp);
-  float* Ym = newBuffer(count);
-  assert(Ym);
+  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (H < 2) {
     noDerivative(Yp, count);
     std::free(Ym);
@@ -291,14 +296,7 @@ float* DericheState::derivCols(const float* x) const {
 }
 
 float* DericheState::smoothRows(const float* x) const {
-  const std::size_t W = static_cast<std::size_t>(width);
-  const std::size_t H = static_cast<std::size_t>(height);
-  const std::size_t L = static_cast<std::size_t>(layerCount);
-  const std::size_t count = product(product(W, H), L);
-  float* Yp = newBuffer(count);
-  assert(Yp);
-  float* Ym = newBuffer(count);
-  assert(Ym);
+  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (W < 2) {
     singleValueSmoothing(x, Yp, count, a0);
     std::free(Ym);
@@ -327,14 +325,7 @@ float* DericheState::smoothRows(const float* x) const {
 }
 
 float* DericheState::smoothCols(const float* x) const {
-  const std::size_t W = static_cast<std::size_t>(width);
-  const std::size_t H = static_cast<std::size_t>(height);
-  const std::size_t L = static_cast<std::size_t>(layerCount);
-  const std::size_t count = product(product(W, H), L);
-  float* Yp = newBuffer(count);
-  assert(Yp);
-  float* Ym = newBuffer(count);
-  assert(Ym);
+  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (H < 2) {
     singleValueSmoothing(x, Yp, count, a0);
     std::free(Ym);

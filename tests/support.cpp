@@ -7,6 +7,8 @@
 #include <iostream>
 #include <regex>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 std::string captureStderr(const std::function<void()>& f) {
@@ -69,6 +71,24 @@ std::string lineOf(const std::string& path, int number) {
     return ::testing::AssertionFailure() << source << " line " << number << " is \"" << site
                                          << "\", which holds no check with \"" << message << "\"";
   return ::testing::AssertionSuccess();
+}
+
+void exitWithOutcome(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const FileError&) {
+    std::_Exit(0);
+  } catch (const Error&) {
+    std::_Exit(1);
+  }
+  std::_Exit(2);
+}
+
+void saveWithSmallFileLimit(const std::function<void(const char*)>& save, const std::string& path) {
+  std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+  const rlimit size{4096, 4096};
+  ::setrlimit(RLIMIT_FSIZE, &size);
+  exitWithOutcome([&] { save(path.c_str()); });
 }
 
 ScratchDir::ScratchDir() {

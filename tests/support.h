@@ -40,6 +40,14 @@ template <class E>
                   message, source);
 }
 
+// Runs f in a death test's child and ends the process: status 0 after a FileError, 1 after an
+// Error, 2 when f returns.
+[[noreturn]] void exitWithOutcome(const std::function<void()>& f);
+
+// Runs save(path) with files limited to 4096 bytes, so that a header is written and a longer
+// raster fails part way, and ends the process as exitWithOutcome does.
+[[noreturn]] void saveWithSmallFileLimit(const std::function<void(const char*)>& save, const std::string& path);
+
 // A fresh scratch directory for one test, removed with everything in it afterwards.
 class ScratchDir {
  public:

@@ -68,22 +68,6 @@ struct Bystander {
   std::vector<const float*> buffers;
 };
 
-// Writes a plane of 2000 floats with files limited to 4096 bytes and ends the process: 0 after a
-// FileError, 1 after an Error, 2 when the save succeeds.
-template <class T>
-[[noreturn]] void saveWithSmallFileLimit(int w, int h, const std::string& path) {
-  std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
-  const rlimit size{4096, 4096};
-  ::setrlimit(RLIMIT_FSIZE, &size);
-  try {
-    Layer<T>(w, h).savePFM(path.c_str());
-  } catch (const FileError&) {
-    std::_Exit(0);
-  } catch (const Error&) {
-    std::_Exit(1);
-  }
-  std::_Exit(2);
-}
 
 }  // namespace
 
@@ -158,9 +142,9 @@ TEST(PfWrite, FailedChecksAreReportedAndCreateNoFile) {
 TEST(PfWriteDeathTest, WriteFailingAfterTheHeaderIsReported) {
   ScratchDir dir;
   const std::string path = dir.path("limited.pf");
-  EXPECT_EXIT(saveWithSmallFileLimit<float>(50, 40, path), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(saveWithSmallFileLimit([](const char* name) { Layer<float>(50, 40).savePFM(name); }, path), ::testing::ExitedWithCode(0),
               "failed file assumption : savePFM : write error");
-  EXPECT_EXIT(saveWithSmallFileLimit<unsigned char>(200, 100, path), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(saveWithSmallFileLimit([](const char* name) { Layer<unsigned char>(200, 100).savePFM(name); }, path), ::testing::ExitedWithCode(0),
               "failed file assumption : savePFM : write error");
 }
 

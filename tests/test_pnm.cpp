@@ -115,32 +115,9 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
   const rlim_t limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (512LL << 20));
   const rlimit space{limit, limit};
   ::setrlimit(RLIMIT_AS, &space);
-  try {
-    read(path.c_str());
-  } catch (const FileError&) {
-    std::_Exit(0);
-  } catch (const Error&) {
-    std::_Exit(1);
-  }
-  std::_Exit(2);
+  exitWithOutcome([&] { read(path.c_str()); });
 }
 
-// Runs `save` on the file with files limited to 4096 bytes, so that the header is written and the
-// raster fails part way, and ends the process: 0 after a FileError, 1 after an Error, 2 when the
-// save succeeds.
-[[noreturn]] void saveWithSmallFileLimit(const std::function<void(const char*)>& save, const std::string& path) {
-  std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
-  const rlimit size{4096, 4096};
-  ::setrlimit(RLIMIT_FSIZE, &size);
-  try {
-    save(path.c_str());
-  } catch (const FileError&) {
-    std::_Exit(0);
-  } catch (const Error&) {
-    std::_Exit(1);
-  }
-  std::_Exit(2);
-}
 
 }  // namespace
 
