@@ -1,14 +1,9 @@
 // Border handling: the border modes, the mapping of a position outside a plane to the element
 // that stands for it, and the border-aware layer and image with their neighbour-reaching iterators.
 //
-// Modes on an axis of n = 4 elements (a b c d), the plane between the bars:
-//   mirror      d c b | a b c d | c b a     period 2(n - 1), the edge element not repeated
-//   periodic    b c d | a b c d | a b c     period n
-//   replicate   a a a | a b c d | d d d
-//   symmetric   c b a | a b c d | d c b     period 2n, the edge element repeated
-//   zero        0 0 0 | a b c d | 0 0 0     (value reads only; the mapping itself refuses it)
-//   none        outside positions are refused
-// Any other code leaves the position as it is.
+// Modes: mirror, periodic, replicate and symmetric map each coordinate into its axis (drawn in
+// borderaxis.h); zero reads 0 outside (the mapping itself refuses it); none refuses outside
+// positions; any other code leaves the position as it is.
 #ifndef MIRDASK_BORDERS_H
 #define MIRDASK_BORDERS_H
 

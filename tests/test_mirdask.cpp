@@ -163,19 +163,19 @@ TEST_F(Tool, FailedChecksEndTheRunWithStatusTwo) {
     std::vector<std::string> args;
     const char* lastOut;
     const char* message;
-    bool fileCheck;
+    const char* source;
   } cases[] = {
       {{"-i1", "missing.ppm", "-i2", "cmp.ppm", "-o", "m.pgm", "-dif", "lum"}, "Loading missing.ppm\n",
-       "loadPPM : filename not found", true},
-      {{"-i1", "grey.pgm", "-i2", "cmp.ppm", "-o", "m.pgm", "-dif", "lum"}, "Loading grey.pgm\n", "not a PPM image", true},
+       "loadPPM : filename not found", "../include/imagelayer.h"},
+      {{"-i1", "grey.pgm", "-i2", "cmp.ppm", "-o", "m.pgm", "-dif", "lum"}, "Loading grey.pgm\n", "not a PPM image", "../include/imagelayer.h"},
       {{"-i1", "ref.ppm", "-i2", "short.ppm", "-o", "m.pgm", "-dif", "lum"}, "Loading short.ppm\n\n",
-       "loadPPM : raster is truncated", true},
+       "loadPPM : raster is truncated", "../include/imagelayer.h"},
       {{"-i1", "ref.ppm", "-i2", "cmp.ppm", "-o", "m.pgm", "-dif", "lum", "-n", "bad.ngb"}, "Loading cmp.ppm\n\n",
-       "loadNGB : bad neighbour count", true},
+       "loadNGB : bad neighbour count", "neighbour.cpp"},
       {{"-i1", "ref.ppm", "-i2", "cmp.ppm", "-o", "no/such/dir/m.pgm", "-dif", "lum"}, "Saving no/such/dir/m.pgm\n",
-       "savePGM : can't open file for writing", true},
+       "savePGM : can't open file for writing", "../include/imagelayer.h"},
       {{"-i1", "ref.ppm", "-i2", "cmp.ppm", "-o", "/dev/full", "-dif", "lum"}, "Saving /dev/full\n",
-       "savePGM : write error", true},
+       "savePGM : write error", "../include/imagelayer.h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -183,11 +183,7 @@ TEST_F(Tool, FailedChecksEndTheRunWithStatusTwo) {
     EXPECT_EQ(r.status, 2);
     const std::string out = r.out, last = c.lastOut;
     EXPECT_EQ(out.substr(out.size() - std::min(out.size(), last.size())), last);
-    EXPECT_TRUE(isReport(r.err, c.fileCheck ? "failed file assumption : " : "failed assumption : ", c.message,
-                         std::string(c.message).find("NGB") != std::string::npos ||
-                                 std::string(c.message).find("neighbour") != std::string::npos
-                             ? "neighbour.cpp"
-                             : "../include/imagelayer.h"));
+    EXPECT_TRUE(isReport(r.err, "failed file assumption : ", c.message, c.source));
   }
 }
 
