@@ -60,7 +60,8 @@ TEST(Array, SelfAssignmentAndAssignmentBetweenSharersChangeNothing) {
   Array<int> a(3);
   a[1] = 42;
   Array<int> b(a);
-  a = a;
+  Array<int>& self = a;
+  a = self;
   a = b;
   b = a;
   EXPECT_EQ(!a, 2);
@@ -102,7 +103,7 @@ TEST(Array, RefusedSizesLeaveTheArrayAsItWas) {
   const std::pair<int, int> sizes[] = {{-1, 1}, {1, -1}, {-3, -3}, {65536, 65536}, {INT_MAX, 2}, {1 << 29, 1}};
   for (auto [w, h] : sizes) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-    EXPECT_TRUE(failsWith<Error>([&] { a.alloc(w, h); }, "reallocation error", refH));
+    EXPECT_TRUE(failsWith<Error>([&, w = w, h = h] { a.alloc(w, h); }, "reallocation error", refH));
     EXPECT_EQ(a.size(), 6);
     EXPECT_EQ(a.width(), 3);
     EXPECT_EQ(a(2, 1), 102.0f);

@@ -122,7 +122,8 @@ TEST(LBorder, ConstructionAndAssignmentCarryTheMode) {
   target = a;
   EXPECT_EQ(target.mode, Border::mirror);
   EXPECT_TRUE(target == a);
-  target = target;
+  LBorder<float>& self = target;
+  target = self;
   EXPECT_EQ(target(vZ2(2, 1)), 5.0f);
 }
 

@@ -86,7 +86,8 @@ TEST(ImageLayer, CopiesShareEveryLayer) {
 TEST(ImageLayer, AssignmentReplacesTheLayers) {
   ImageLayer<unsigned char> image = numbered<unsigned char>(2, 2, 3);
   Layer<unsigned char> formerRed = image[0];
-  image = image;
+  ImageLayer<unsigned char>& self = image;
+  image = self;
   EXPECT_EQ(image.layers(), 3);
   EXPECT_EQ(image(1, 1, 2), 211);
   image = numbered<unsigned char>(4, 1, 1);

@@ -54,7 +54,7 @@ TEST(Operators, IdenticalImagesGive255AtEveryPixel) {
   for (const auto& [name, make] : neighbourhoodOperators)
     for (ImageLayer<unsigned char>* img : {&image, &flat, &black}) {
       SCOPED_TRACE(name);
-      Layer<float> map = computeMap([&] { return make(*img, *img, identity, Neighbour(3, 3)); });
+      Layer<float> map = computeMap([&, make = make] { return make(*img, *img, identity, Neighbour(3, 3)); });
       for (int i = 0; i < map.size(); ++i) EXPECT_NEAR(map[i], 255.0f, 1e-3) << "pixel " << i;
     }
 }

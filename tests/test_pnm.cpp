@@ -577,7 +577,8 @@ TEST(PnmWrite, FailedWriteIsReported) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   CnvEpp epp;
   // Small files fail when the header is flushed, large ones (beyond any buffer) in the raster.
-  for (auto [w, h] : {std::pair{3, 2}, std::pair{400, 300}}) {
+  for (auto size : {std::pair{3, 2}, std::pair{400, 300}}) {
+    const int w = size.first, h = size.second;
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     EXPECT_TRUE(failsWith<FileError>([&] { fixturePlane<unsigned char>(w, h).savePGM("/dev/full", epp); },
                                      "savePGM : write error", imagelayerH));
