@@ -200,29 +200,24 @@ ImageLayer<float> DericheState::magnitude() {
   return result;
 }
 
-ImageLayer<float> DericheState::magnitudeX() {
-  float* x = interleave();
-  float* g = derivX(x);
+namespace {
+// The magnitude of one derivative alone, over the layers, scaled to 255.
+ImageLayer<float> singleDerivative(const DericheState& state, float* (DericheState::*derivative)(const float*) const) {
+  float* x = state.interleave();
+  float* g = (state.*derivative)(x);
   std::free(x);
   float max = 0.0f;
-  float* m = normOverLayers(g, max);
+  float* m = state.normOverLayers(g, max);
   std::free(g);
-  ImageLayer<float> result = toImage(m, max);
+  ImageLayer<float> result = state.toImage(m, max);
   std::free(m);
   return result;
 }
+}  // namespace
 
-ImageLayer<float> DericheState::magnitudeY() {
-  float* x = interleave();
-  float* g = derivY(x);
-  std::free(x);
-  float max = 0.0f;
-  float* m = normOverLayers(g, max);
-  std::free(g);
-  ImageLayer<float> result = toImage(m, max);
-  std::free(m);
-  return result;
-}
+ImageLayer<float> DericheState::magnitudeX() { return singleDerivative(*this, &DericheState::derivX); }
+
+ImageLayer<float> DericheState::magnitudeY() { return singleDerivative(*this, &DericheState::derivY); }
 
 float* DericheState::interleave() const {
   const std::size_t layersPerPixel = static_cast<std::size_t>(layerCount);
