@@ -58,7 +58,6 @@ TEST(MakeBorder, CornersMapOnBothAxes) {
   };
   for (const auto& [mode, want] : cases) {
     SCOPED_TRACE(mode);
-    Layer<int> l;
     Layer<float> plane = values<float>(2, 2, {1, 2, 3, 4});
     plane.makeBorder(1, 1, 1, 1, mode);
     EXPECT_EQ(contents(plane), want);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <regex>
 
+#include "colorspace.h"
+#include "deriche.h"
 #include "difloccont.h"
 #include "difloccumul.h"
 #include "difloccorr.h"
@@ -179,18 +181,25 @@ TEST(Contour, ComparesTheTwoEdgeMapsPointByPoint) {
   for (int i = 0; i < colours.size(); ++i) EXPECT_NEAR(colours[i], 255.0f, 1e-2) << i;
 }
 
-TEST(Contour, ValuesFromTheRatioOfTheMagnitudes) {
-  // Two one-column ramps: the edge filter scales each map to 255 at its largest value, so a
-  // steeper ramp elsewhere halves the other map. a = 2b gives 170, a = 0 < b gives 0.
-  ImageLayer<unsigned char> flat = rgbImage(4, 4, [](int, int) { return Colour{50, 50, 50}; });
-  ImageLayer<unsigned char> edge = rgbImage(4, 4, [](int x, int) { return Colour{x < 2 ? 0 : 200, 0, 0}; });
+TEST(Contour, EachValueComesFromTheTwoMagnitudesAtThatPixel) {
+  // A flat image against one with a vertical edge: where only the edge image has a gradient the
+  // value is 0, where both have one it follows 255 (1 - |a - b| / (a + b)).
+  ImageLayer<unsigned char> flat = rgbImage(6, 6, [](int, int) { return Colour{50, 50, 50}; });
+  ImageLayer<unsigned char> edge = rgbImage(6, 6, [](int x, int y) { return Colour{x < 3 ? 0 : 200, 10 * y, 0}; });
   Layer<float> map = computeMap([&] { return new difLocCont(flat, edge, identity, Neighbour(3, 3), 10.0f); });
-  for (int i = 0; i < map.size(); ++i) EXPECT_GE(map[i], 0.0f);
-  // The flat image's vertical derivative starts from 0 in its first two rows; the edge image's
-  // map is largest at its edge columns.
-  bool someZero = false;
-  for (int i = 0; i < map.size(); ++i) someZero = someZero || map[i] == 0.0f;
-  EXPECT_TRUE(someZero);
+  testing::internal::CaptureStdout();
+  const Layer<float> a = gradientMagnitude(convertColorSpace(flat, identity), 10.0f)[0];
+  const Layer<float> b = gradientMagnitude(convertColorSpace(edge, identity), 10.0f)[0];
+  testing::internal::GetCapturedStdout();
+  bool zero = false, between = false;
+  for (int i = 0; i < map.size(); ++i) {
+    const double want = a[i] == b[i] ? 255.0 : 255.0 * (1.0 - std::fabs(double(a[i]) - b[i]) / (double(a[i]) + b[i]));
+    EXPECT_NEAR(map[i], want, 1e-3) << "pixel " << i;
+    zero = zero || map[i] == 0.0f;
+    between = between || (map[i] > 0.0f && map[i] < 255.0f);
+  }
+  EXPECT_TRUE(zero);
+  EXPECT_TRUE(between);
 }
 
 TEST(Contour, FlatIdenticalImagesAgree) {
