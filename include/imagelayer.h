@@ -515,7 +515,7 @@ inline bool inside(int pos, vZ2 e, int w, int h) {
   const long long y = pos / w + static_cast<long long>(e.y);
   return x >= 0 && x < w && y >= 0 && y < h;
 }
-// pos + dx + dy * w, or -1 when that leaves the int range.
+// pos + dx + dy * w, computed in 64 bits so that it never wraps.
 inline long long shifted(int pos, vZ2 e, int w) {
   return pos + static_cast<long long>(e.x) + static_cast<long long>(e.y) * w;
 }

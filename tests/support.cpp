@@ -15,24 +15,27 @@ std::string captureStderr(const std::function<void()>& f) {
   std::cerr.flush();
   std::fflush(stderr);
   char name[] = "/tmp/mirdask-stderr-XXXXXX";
-  int fd = ::mkstemp(name);
-  int saved = ::dup(2);
-  ::dup2(fd, 2);
-  try {
-    f();
-  } catch (...) {
-    std::cerr.flush();
-    ::dup2(saved, 2);
-    ::close(saved);
-    ::close(fd);
-    ::unlink(name);
-    throw;
+  // Standard error goes to the scratch file until this guard ends, also when f throws.
+  struct Redirect {
+    int file, saved;
+    ~Redirect() {
+      std::cerr.flush();
+      std::fflush(stderr);
+      ::dup2(saved, 2);
+      ::close(saved);
+      ::close(file);
+    }
+  };
+  {
+    Redirect redirect{::mkstemp(name), ::dup(2)};
+    ::dup2(redirect.file, 2);
+    try {
+      f();
+    } catch (...) {
+      ::unlink(name);
+      throw;
+    }
   }
-  std::cerr.flush();
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  ::close(fd);
   std::string text = readFile(name);
   ::unlink(name);
   return text;
