@@ -54,11 +54,10 @@ struct PfHeader {
   bool sized;
   int width;
   int height;
+
+  long long pixels() const { return static_cast<long long>(width) * height; }
 };
 PfHeader readPfHeader(std::istream& is);
-
-// Reads n samples as one block; those that the file does not hold become 0.
-void readSamples(std::istream& is, float* samples, int n);
 
 // A float sample as a byte: truncated toward zero to a 32-bit int, then its low eight bits
 // (-1.0 -> 255, 300.0 -> 44). NaN, infinities and values beyond the int range give 0.

@@ -752,7 +752,8 @@ void ImageLayer<T>::savePFM(const char* name) {
   (*this)[0].savePFM(name);
 }
 
-// A file shorter than its header promises is read as far as it goes; the missing samples are 0.
+// A file that does not hold width * height samples after its header is refused before anything
+// is allocated.
 template <class T>
 void ImageLayer<T>::loadPFM(const char* name) {
   std::ifstream in(name, std::ios::in | std::ios::binary);
@@ -760,8 +761,9 @@ void ImageLayer<T>::loadPFM(const char* name) {
   const imagefile::PfHeader header = imagefile::readPfHeader(in);
   assumeFile(header.magic, "not a PFM image");
   assumeFile(header.sized, "Unable to read size information");
+  assumeFile(imagefile::holds(in, 4 * header.pixels()), "loadPFM : raster is truncated");
   Layer<float> samples(header.width, header.height);
-  imagefile::readSamples(in, *samples, samples.size());
+  assumeFile(imagefile::readBlock(in, *samples, 4LL * samples.size()), "loadPFM : raster is truncated");
   in.close();
   Layer<T> plane(header.width, header.height);
   for (int i = 0; i < plane.size(); ++i) (*plane)[i] = imagefile::fromSample<T>((*samples)[i]);
@@ -777,8 +779,9 @@ void Layer<T>::loadPFM(const char* name) {
   assumeFile(header.magic, "not a PFM image");
   assumeFile(header.sized, "Unable to read size information");
   assume(header.width == this->width() && header.height == this->height(), "source have not same size");
+  assumeFile(imagefile::holds(in, 4 * header.pixels()), "loadPFM : raster is truncated");
   Layer<float> samples(header.width, header.height);
-  imagefile::readSamples(in, *samples, samples.size());
+  assumeFile(imagefile::readBlock(in, *samples, 4LL * samples.size()), "loadPFM : raster is truncated");
   for (int i = 0; i < samples.size(); ++i) (*this)[i] = imagefile::fromSample<T>((*samples)[i]);
 }
 

@@ -103,13 +103,6 @@ PfHeader readPfHeader(std::istream& is) {
   return header;
 }
 
-void readSamples(std::istream& is, float* samples, int n) {
-  if (n <= 0) return;
-  is.read(reinterpret_cast<char*>(samples), static_cast<std::streamsize>(n) * 4);
-  const std::streamsize got = is.gcount();
-  std::memset(reinterpret_cast<char*>(samples) + got, 0, static_cast<std::size_t>(n) * 4 - got);
-}
-
 unsigned char lowByte(float value) {
   double t = std::trunc(static_cast<double>(value));
   if (!(t >= static_cast<double>(INT_MIN) && t <= static_cast<double>(INT_MAX))) return 0;

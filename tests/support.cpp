@@ -94,6 +94,16 @@ void saveWithSmallFileLimit(const std::function<void(const char*)>& save, const 
   exitWithOutcome([&] { save(path.c_str()); });
 }
 
+void readInSmallAddressSpace(const std::function<void(const char*)>& read, const std::string& path) {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0;
+  statm >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (512LL << 20));
+  const rlimit space{limit, limit};
+  ::setrlimit(RLIMIT_AS, &space);
+  exitWithOutcome([&] { read(path.c_str()); });
+}
+
 ScratchDir::ScratchDir() {
   char name[] = "/tmp/mirdask-test-XXXXXX";
   dir = ::mkdtemp(name);

@@ -48,6 +48,10 @@ template <class E>
 // raster fails part way, and ends the process as exitWithOutcome does.
 [[noreturn]] void saveWithSmallFileLimit(const std::function<void(const char*)>& save, const std::string& path);
 
+// Runs read(path) with the address space limited to what the process holds plus 512 MB, so that
+// a buffer of gigabytes cannot be had, and ends the process as exitWithOutcome does.
+[[noreturn]] void readInSmallAddressSpace(const std::function<void(const char*)>& read, const std::string& path);
+
 // A fresh scratch directory for one test, removed with everything in it afterwards.
 class ScratchDir {
  public:

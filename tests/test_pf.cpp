@@ -215,9 +215,8 @@ TEST(PfRead, AcceptedHeaders) {
     SCOPED_TRACE(c.name);
     const std::string file = c.header + floatBytes(placeSamples(c.width, c.height)) + "tail";
     writeFile(path, file);
-    // The samples as the reader must see them: 4 bytes each from the start, 0 beyond the end.
-    std::string expected = file.substr(c.header.size() + c.samplesStart, 4u * c.width * c.height);
-    expected.resize(4u * c.width * c.height, '\0');
+    // The samples as the reader must see them: 4 bytes each from where they start.
+    const std::string expected = file.substr(c.header.size() + c.samplesStart, 4u * c.width * c.height);
     ImageLayer<float> image;
     image.loadPFM(path.c_str());
     ASSERT_EQ(image.layers(), 1);
@@ -230,19 +229,6 @@ TEST(PfRead, AcceptedHeaders) {
   }
 }
 
-TEST(PfRead, ShortFileIsReadAsFarAsItGoes) {
-  ScratchDir dir;
-  const std::string path = dir.path("short.pf");
-  writeFile(path, "PF\n2 2\n255\n" + floatBytes({1.5f, -2.0f}));
-  ImageLayer<float> image;
-  image.loadPFM(path.c_str());
-  EXPECT_EQ(values(image[0]), (std::vector<float>{1.5f, -2.0f, 0.0f, 0.0f}));
-  Layer<unsigned char> plane(2, 2);
-  for (int i = 0; i < 4; ++i) plane[i] = 99;
-  writeFile(path, "PF\n2 2\n255\n");
-  plane.loadPFM(path.c_str());
-  EXPECT_EQ(values(plane), (std::vector<unsigned char>{0, 0, 0, 0}));
-}
 
 TEST(PfRead, EmptyPlanesAreRead) {
   ScratchDir dir;
@@ -292,6 +278,7 @@ TEST(PfRead, RefusedFilesLeaveImageAndPlaneAlone) {
   };
   const std::string s = floatBytes({1, 2});
   const std::string noSize = "Unable to read size information";
+  const std::string truncated = "loadPFM : raster is truncated";
   const std::vector<Case> cases = {
       {"PGM file", "P5\n2 1\n255\n" + s, "not a PFM image"},
       {"third character", "PFM\n2 1\n255\n" + s, "not a PFM image"},
@@ -307,6 +294,11 @@ TEST(PfRead, RefusedFilesLeaveImageAndPlaneAlone) {
       {"both negative", "PF\n-2 -1\n255\n" + s, noSize},
       {"4294967297 wrapping to 1", "PF\n2 4294967297\n255\n" + s, noSize},
       {"sample bytes beyond int though pixels fit", "PF\n23171 23171\n255\n" + s, noSize},
+      {"header alone", "PF\n2 1\n255\n", truncated},
+      {"file ends at the third number", "PF\n2 1\n255", truncated},
+      {"one sample of two", "PF\n2 1\n255\n" + s.substr(0, 4), truncated},
+      {"one byte short", "PF\n2 1\n255\n" + s.substr(0, 7), truncated},
+      {"CR-LF after the third number, one byte short with its line feed", "PF\n2 1\n255\r\n" + s.substr(0, 6), truncated},
   };
   ScratchDir dir;
   const std::string path = dir.path("refused.pf");
@@ -321,6 +313,21 @@ TEST(PfRead, RefusedFilesLeaveImageAndPlaneAlone) {
     plane[1] = 6;
     EXPECT_TRUE(failsWith<FileError>([&] { plane.loadPFM(path.c_str()); }, c.message, imagelayerH));
     EXPECT_EQ(values(plane), (std::vector<float>{5, 6}));
+  }
+}
+
+// A header that promises 2 GiB of samples the file does not hold is refused before anything is
+// allocated: with the address space too small for that much, the image reader still reports it.
+TEST(PfReadDeathTest, TruncationIsFoundBeforeTheSamplesAreAllocated) {
+  ScratchDir dir;
+  const std::string path = dir.path("huge.pf");
+  const std::vector<std::string> files = {"PF\n23170 23170\n255\n", "PF\n23170 23170\n255\n" + floatBytes({1, 2, 3})};
+  for (const std::string& file : files) {
+    writeFile(path, file);
+    EXPECT_EXIT(readInSmallAddressSpace([](const char* p) { ImageLayer<float>().loadPFM(p); }, path),
+                ::testing::ExitedWithCode(0), "failed file assumption : loadPFM : raster is truncated");
+    EXPECT_EXIT(readInSmallAddressSpace([](const char* p) { ImageLayer<unsigned char>().loadPFM(p); }, path),
+                ::testing::ExitedWithCode(0), "failed file assumption : loadPFM : raster is truncated");
   }
 }
 

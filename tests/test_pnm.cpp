@@ -106,18 +106,6 @@ enum class Raised { error, fileError };
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// Runs `read` on the file with the address space limited to what the process holds plus 512 MB,
-// and ends the process: 0 after a FileError, 1 after an Error, 2 when the read succeeds.
-[[noreturn]] void readInSmallAddressSpace(const std::function<void(const char*)>& read, const std::string& path) {
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0;
-  statm >> pages;
-  const rlim_t limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (512LL << 20));
-  const rlimit space{limit, limit};
-  ::setrlimit(RLIMIT_AS, &space);
-  exitWithOutcome([&] { read(path.c_str()); });
-}
-
 
 }  // namespace
 
