@@ -72,8 +72,11 @@ bool readBlock(std::istream& is, void* buffer, long long n) {
 
 bool PnmHeader::isMagic(const char* expected) const { return std::strcmp(magic, expected) == 0; }
 
+// Each factor is tested before it is multiplied, so no product can overflow whatever the numbers.
 bool PnmHeader::fits(int channels) const {
-  return sized && width >= 0 && height >= 0 && pixels() * channels <= INT_MAX;
+  if (!sized || width < 0 || height < 0 || channels < 1) return false;
+  if (width == 0 || height == 0) return true;
+  return width <= INT_MAX / channels && height <= INT_MAX / (width * channels);
 }
 
 PnmHeader readPnmHeader(std::istream& is) {
