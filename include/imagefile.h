@@ -9,10 +9,11 @@ namespace imagefile {
 // A header line buffer: lines of up to 255 characters are read whole.
 using Line = char[256];
 
-// Reads one line into `line` with the line feed as delimiter (consumed, not stored). A longer
-// line stores its first 255 characters and leaves the stream failed; at the end of the file the
-// line is empty and the stream failed. A failed stream yields empty lines.
-void readLine(std::istream& is, Line& line);
+// Reads one line into `line` with the line feed as delimiter (consumed, not stored) and returns
+// the number of characters stored, NUL bytes included. A longer line stores its first 255
+// characters and leaves the stream failed; at the end of the file the line is empty and the
+// stream failed. A failed stream yields empty lines.
+int readLine(std::istream& is, Line& line);
 
 // Reads lines until one does not begin with '#': comment lines are skipped whole.
 void readDataLine(std::istream& is, Line& line);
@@ -35,11 +36,13 @@ bool readBlock(std::istream& is, void* buffer, long long n);
 // line announces two-byte samples. The whole header is read before anything is judged.
 struct PnmHeader {
   Line magic;
+  int magicLength;  // characters on the magic line, a NUL byte counting as one
   bool sized;  // the size line held two integers in the int range
   int width;
   int height;
   bool wideSamples;
 
+  // The whole magic line, its length included, equals `expected`.
   bool isMagic(const char* expected) const;
   // Sized, neither number negative, and width * height * channels fits an int.
   bool fits(int channels) const;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iomanip>
 #include <istream>
+#include <string>
 
 #include "conv.h"
 #include "imagelayer.h"
@@ -14,9 +15,13 @@
 
 namespace imagefile {
 
-void readLine(std::istream& is, Line& line) {
+int readLine(std::istream& is, Line& line) {
   line[0] = '\0';
   is.getline(line, sizeof line);
+  // The count includes the line feed when one was consumed, which is exactly when the read
+  // neither failed nor ended at the end of the file.
+  const int extracted = static_cast<int>(is.gcount());
+  return is.fail() || is.eof() ? extracted : extracted - 1;
 }
 
 void readDataLine(std::istream& is, Line& line) {
@@ -70,7 +75,10 @@ bool readBlock(std::istream& is, void* buffer, long long n) {
   return is.gcount() == n;
 }
 
-bool PnmHeader::isMagic(const char* expected) const { return std::strcmp(magic, expected) == 0; }
+bool PnmHeader::isMagic(const char* expected) const {
+  const std::size_t n = std::strlen(expected);
+  return static_cast<std::size_t>(magicLength) == n && std::memcmp(magic, expected, n) == 0;
+}
 
 // Each factor is tested before it is multiplied, so no product can overflow whatever the numbers.
 bool PnmHeader::fits(int channels) const {
@@ -81,7 +89,7 @@ bool PnmHeader::fits(int channels) const {
 
 PnmHeader readPnmHeader(std::istream& is) {
   PnmHeader header{};
-  readLine(is, header.magic);
+  header.magicLength = readLine(is, header.magic);
   Line line;
   readDataLine(is, line);
   header.sized = scanSize(line, header.width, header.height);
@@ -93,13 +101,13 @@ PnmHeader readPnmHeader(std::istream& is) {
 
 PfHeader readPfHeader(std::istream& is) {
   PfHeader header{};
-  char token[4] = "";  // room for one character more than the magic, so longer tokens differ
-  is >> std::setw(sizeof token) >> token;
+  std::string token;  // at most one character more than the magic, so longer tokens differ
+  is >> std::setw(3) >> token;
   int third = 0;
   is >> header.width >> header.height >> third;
   const bool numbers = !is.fail();
   is.get();
-  header.magic = std::strcmp(token, "PF") == 0;
+  header.magic = token == "PF";  // the whole token: a NUL byte in it is a character like any other
   header.sized = numbers && header.width >= 0 && header.height >= 0 &&
                  static_cast<long long>(header.width) * header.height * 4 <= INT_MAX;
   if (!header.sized) header.width = header.height = 0;

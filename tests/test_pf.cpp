@@ -284,6 +284,8 @@ TEST(PfRead, RefusedFilesLeaveImageAndPlaneAlone) {
       {"third character", "PFM\n2 1\n255\n" + s, "not a PFM image"},
       {"third character, no white space", "PF2 1 255\n" + s, "not a PFM image"},
       {"lower-case f", "Pf\n2 1\n255\n" + s, "not a PFM image"},
+      {"NUL byte after the magic", std::string("PF\0\n", 4) + "2 1\n255\n" + s, "not a PFM image"},
+      {"NUL byte between the letters", std::string("P\0F\n", 4) + "2 1\n255\n" + s, "not a PFM image"},
       {"long token", "PFPFPFPFPFPFPFPFPFPFPFPFPFPFPF\n2 1\n255\n" + s, "not a PFM image"},
       {"empty file", "", "not a PFM image"},
       {"no numbers", "PF\n", noSize},
