@@ -384,28 +384,29 @@ class ImageLayer<T>::Iterator {
   explicit operator bool() const { return index < image.size(); }
   bool operator<(int n) const { return index < n; }
 
-  // One-step moves return false at the border and leave the position as it was.
+  // One-step moves return false at the border and leave the position as it was. On an image
+  // without pixels (reached before the start by moveBottomRight) there is nowhere to go.
   bool moveRight() {
     assume(index < image.size(), "Iterator : out of range");
-    if (column() + 1 >= image.width()) return false;
+    if (image.size() == 0 || column() + 1 >= image.width()) return false;
     index += 1;
     return true;
   }
   bool moveLeft() {
     assume(index < image.size(), "Iterator : out of range");
-    if (column() - 1 < 0) return false;
+    if (image.size() == 0 || column() - 1 < 0) return false;
     index -= 1;
     return true;
   }
   bool moveUp() {
     assume(index < image.size(), "Iterator : out of range");
-    if (row() - 1 < 0) return false;
+    if (image.size() == 0 || row() - 1 < 0) return false;
     index -= image.width();
     return true;
   }
   bool moveDown() {
     assume(index < image.size(), "Iterator : out of range");
-    if (row() + 1 >= image.height()) return false;
+    if (image.size() == 0 || row() + 1 >= image.height()) return false;
     index += image.width();
     return true;
   }

@@ -134,6 +134,29 @@ TEST(ImageIterator, ImageWithoutPixels) {
   EXPECT_FALSE(it.moveDown());
 }
 
+// Layers of width or height 0: the image has no pixels, and before the start no one-step move
+// goes anywhere, however many columns or rows the other side has.
+TEST(ImageIterator, OneStepMovesOnAnImageWithoutPixelsGoNowhere) {
+  const std::pair<int, int> sizes[] = {{0, 5}, {5, 0}, {0, 0}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    ImageLayer<float> image(w, h, 1);
+    ImageLayer<float>::Iterator it(image);
+    EXPECT_FALSE(it);
+    it.moveBottomRight();
+    ASSERT_EQ(it.position(), -1);
+    for (bool (ImageLayer<float>::Iterator::*move)() :
+         {&ImageLayer<float>::Iterator::moveRight, &ImageLayer<float>::Iterator::moveLeft,
+          &ImageLayer<float>::Iterator::moveUp, &ImageLayer<float>::Iterator::moveDown}) {
+      EXPECT_FALSE((it.*move)());
+      EXPECT_EQ(it.position(), -1);
+    }
+    EXPECT_TRUE(failsWith<Error>([&] { it.move(0, 1); }, outOfRange, layerH));
+    EXPECT_TRUE(failsWith<Error>([&] { it.moveTo(0, 0); }, outOfRange, layerH));
+    EXPECT_EQ(it.position(), -1);
+  }
+}
+
 TEST(ImageIterator, OutlivesItsSourceImageAndKeepsItsOwnLayerList) {
   ImageLayer<float>* image = new ImageLayer<float>(numbered());
   ImageLayer<float>::Iterator it(*image);
