@@ -211,12 +211,10 @@ class ImageLayer : public ImlImage {
   }
   ~ImageLayer() override { dropList(); }
 
-  // Shares the source's layers and returns a (sharing) copy of this image.
+  // Shares the source's layers and returns a (sharing) copy of this image. A failure to get the
+  // new handle list ("memory fault") leaves the image as it was.
   ImageLayer operator=(const ImageLayer& source) {
-    if (&source != this) {
-      dropList();
-      shareList(source.layer, !source);
-    }
+    if (&source != this) replaceList(source.layer, !source);
     return *this;
   }
 
@@ -325,6 +323,21 @@ class ImageLayer : public ImlImage {
     layer = n > 0 ? to : nullptr;
     layerCount = n;
   }
+  // Replaces the list by one sharing from[0 .. n-1], which must not be this image's own handles.
+  // A list that needs a heap block is had before the old one is released; a list that fits the
+  // inline slots needs no allocation and so cannot fail.
+  void replaceList(const Layer<T>* from, int n) {
+    if (n >= 0 && n <= inlineCapacity) {
+      dropList();
+      shareList(from, n);
+      return;
+    }
+    Layer<T>* to = room(n, false);
+    for (int i = 0; i < n; ++i) new (&to[i]) Layer<T>(from[i]);
+    dropList();
+    layer = to;
+    layerCount = n;
+  }
   // Replaces all layers by `channels` fresh w by h planes filled from an interleaved raster.
   void adoptRaster(const unsigned char* raster, int w, int h, int channels) {
     Layer<T> planes[3];
@@ -334,8 +347,7 @@ class ImageLayer : public ImlImage {
       T* e = *planes[c];
       for (int i = 0; i < n; ++i) e[i] = static_cast<T>(raster[static_cast<long long>(i) * channels + c]);
     }
-    dropList();
-    shareList(planes, channels);
+    replaceList(planes, channels);
   }
 
   alignas(Layer<T>) unsigned char slots[inlineCapacity * sizeof(Layer<T>)];
@@ -768,8 +780,7 @@ void ImageLayer<T>::loadPFM(const char* name) {
   in.close();
   Layer<T> plane(header.width, header.height);
   for (int i = 0; i < plane.size(); ++i) (*plane)[i] = imagefile::fromSample<T>((*samples)[i]);
-  dropList();
-  shareList(&plane, 1);
+  replaceList(&plane, 1);
 }
 
 template <class T>

@@ -97,6 +97,28 @@ TEST(ImageLayer, AssignmentReplacesTheLayers) {
   EXPECT_EQ(formerRed[3], 11);
 }
 
+// An image whose layer count, the count that copies and assignments take, is one that no handle
+// list can be had for.
+class Miscounted : public ImageLayer<float> {
+ public:
+  int operator!() const override { return -1; }
+};
+
+TEST(ImageLayer, FailedAssignmentLeavesTheImageAsItWas) {
+  const Miscounted bad;
+  for (int n : {3, 6}) {  // layer lists inside the image object and on the heap
+    SCOPED_TRACE(std::to_string(n) + " layers");
+    ImageLayer<float> image = numbered<float>(2, 2, n);
+    const float* last = *image[n - 1];
+    EXPECT_TRUE(failsWith<Error>([&] { image = bad; }, "memory fault", layerH));
+    ASSERT_EQ(image.layers(), n);
+    EXPECT_EQ(*image[n - 1], last);
+    EXPECT_EQ(image(1, 1, n - 1), 100.0f * (n - 1) + 11);
+    EXPECT_EQ(!image[0], 1);
+  }
+  EXPECT_TRUE(failsWith<Error>([&] { ImageLayer<float> copy(bad); }, "memory fault", layerH));
+}
+
 TEST(ImageLayer, ManyLayersCopyAndAssign) {
   ImageLayer<float> image = numbered<float>(2, 1, 6);
   ImageLayer<float> copied(image);
