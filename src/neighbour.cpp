@@ -1,9 +1,12 @@
 #include "neighbour.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "scan.h"
 
@@ -70,12 +73,20 @@ void Neighbour::loadNGB(const char* name) {
   int count = 0;
   assumeFile(scanInt(p, count) && count >= 0, "loadNGB : bad neighbour count");
   std::cout << "loading of " << count << " neighbours" << std::endl;
-  // The list grows line by line: a count the file does not back up costs nothing.
+  // The offsets are gathered in storage that grows geometrically with the lines really read (a
+  // count the file does not back up costs nothing), then handed to the list in one growth, so a
+  // file that fails part way adds no entry.
+  std::vector<vZ2> read;
   for (int i = 0; i < count; ++i) {
     assumeFile(static_cast<bool>(std::getline(in, line)), "loadNGB : unexpected end of file");
     const char* q = line.c_str();
     int dx = 0, dy = 0;
     assumeFile(scanInt(q, dx) && scanInt(q, dy), "loadNGB : bad neighbour offset");
-    append(vZ2(dx, dy));
+    read.push_back(vZ2(dx, dy));
   }
+  if (read.empty()) return;
+  const int first = size();
+  const long long total = static_cast<long long>(first) + static_cast<long long>(read.size());
+  vZ2* entries = alloc(total <= INT_MAX ? static_cast<int>(total) : -1);
+  std::copy(read.begin(), read.end(), entries + first);
 }

@@ -129,6 +129,37 @@ TEST(NeighbourFile, AppendsAfterExistingEntries) {
   EXPECT_EQ(entries(n), (std::vector<vZ2>{vZ2(0, 0), vZ2(2, 3), vZ2(2, 3)}));
 }
 
+// A long file: every entry in file order after the existing ones, seen through a sharer too.
+TEST(NeighbourFile, LongFileIsReadWhole) {
+  ScratchDir dir;
+  const int count = 40000;
+  std::string text = "[neighbourhood]\n" + std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) text += std::to_string(i % 200 - 100) + " " + std::to_string(i / 200 - 100) + "\n";
+  Neighbour n(1, 1);
+  const Neighbour sharer(n);
+  EXPECT_EQ(loadText(n, text, dir), "loading of 40000 neighbours\n");
+  ASSERT_EQ(sharer.size(), count + 1);
+  EXPECT_EQ(sharer[0], vZ2(0, 0));
+  for (int i = 0; i < count; ++i)
+    if (sharer[i + 1] != vZ2(i % 200 - 100, i / 200 - 100)) {
+      ADD_FAILURE() << "entry " << i + 1 << " is (" << sharer[i + 1].x << ", " << sharer[i + 1].y << ")";
+      break;
+    }
+}
+
+// The offsets are handed to the list once all were read: a file that fails part way adds none.
+TEST(NeighbourFile, FileFailingPartWayAddsNoEntry) {
+  ScratchDir dir;
+  for (const char* text : {"[neighbourhood]\n3\n1 1\n2 2\n", "[neighbourhood]\n3\n1 1\n2 2\nthree\n"}) {
+    SCOPED_TRACE(text);
+    Neighbour n(1, 1);
+    const Neighbour sharer(n);
+    EXPECT_THROW(captureStderr([&] { loadText(n, text, dir); }), FileError);
+    EXPECT_EQ(entries(n), std::vector<vZ2>{vZ2(0, 0)});
+    EXPECT_EQ(sharer.size(), 1);
+  }
+}
+
 TEST(NeighbourFile, RejectedFiles) {
   ScratchDir dir;
   struct Case {
