@@ -68,6 +68,31 @@ TEST(Array, SelfAssignmentAndAssignmentBetweenSharersChangeNothing) {
   EXPECT_EQ(a[1], 42);
 }
 
+// The sole owner assigned to itself must not give up its storage on the way: the share it takes
+// is the one it would otherwise drop last.
+TEST(Array, SelfAssignmentOfTheSoleOwnerKeepsItsStorage) {
+  Array<int> a(3);
+  a[1] = 42;
+  const int* buffer = *a;
+  Array<int>& self = a;
+  a = self;
+  Array<int> next(3);  // would be given the storage that a wrongly let go
+  next[1] = 7;
+  EXPECT_EQ(!a, 1);
+  EXPECT_EQ(*a, buffer);
+  EXPECT_NE(*a, *next);
+  EXPECT_EQ(a.size(), 3);
+  EXPECT_EQ(a[1], 42);
+  Array<float> plane(2, 2);
+  plane[3] = 101.0f;
+  Array<float>& same = plane;
+  plane = same;
+  plane = same;
+  EXPECT_EQ(!plane, 1);
+  EXPECT_EQ(plane.width(), 2);
+  EXPECT_EQ(plane(1, 1), 101.0f);
+}
+
 TEST(Array, AllocKeepsLeadingElements) {
   Array<float> a = numbered(2, 2);
   a.alloc(4);
