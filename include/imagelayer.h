@@ -298,6 +298,13 @@ class ImageLayer : public ImlImage {
   static constexpr int inlineCapacity = 4;
 
   const Layer<T>& layerAt(int l) const { return layer[l]; }
+  // Every layer has layer 0's width, height and element count: what the image-wide loops that
+  // walk all layers with one pixel count rely on (a layer resized through operator[] breaks it).
+  bool layersAgree() const {
+    for (int l = 1; l < layerCount; ++l)
+      if (!layer[l].sameSize(layer[0]) || layer[l].size() != layer[0].size()) return false;
+    return true;
+  }
   Layer<T>* inlineSlots() { return reinterpret_cast<Layer<T>*>(slots); }
   bool onHeap() const { return layer != nullptr && layer != reinterpret_cast<const Layer<T>*>(slots); }
 
@@ -702,6 +709,7 @@ void ImageLayer<T>::saveAsPNM(std::ostream& os, int headerKind, Conv& cnv) const
   const int n = layerCount;
   if (n == 1) layer[0].saveAsPNM(os, headerKind, cnv);
   if (n < 2) return;
+  assume(layersAgree(), "incorrect layer dimension");
   const long long interleavedWidth = static_cast<long long>(width()) * n;
   Layer<T> interleaved(interleavedWidth <= INT_MAX ? static_cast<int>(interleavedWidth) : -1, height());
   T* to = *interleaved;
@@ -719,6 +727,7 @@ void ImageLayer<T>::savePGM(const char* name, Conv& cnv) const {
 template <class T>
 void ImageLayer<T>::savePPM(const char* name, Conv& cnv) const {
   assumeFile(layerCount == 3, "unable to save, ImageLayer must have 3 layers");
+  assume(layersAgree(), "incorrect layer dimension");
   OutFile out(name);
   assumeFile(out.isOpen(), "savePPM : can't open file for writing");
   saveAsPNM(out, 1, cnv);

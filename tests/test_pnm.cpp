@@ -559,6 +559,36 @@ TEST(PnmWrite, ChecksBeforeOpeningCreateAndChangeNoFile) {
   }
 }
 
+// An image whose layers no longer share one size (one resized through operator[], or emptied) is
+// refused before anything is written: no layer is read with layer 0's pixel count.
+TEST(PnmWrite, LayersOfUnequalSizeAreRefusedBeforeWriting) {
+  struct Case {
+    std::string name;
+    std::function<void(ImageLayer<float>&)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"layer 1 smaller", [](ImageLayer<float>& image) { image[1].alloc(2, 2); }},
+      {"layer 2 larger", [](ImageLayer<float>& image) { image[2].alloc(5, 5); }},
+      {"layer 1 as long but one row", [](ImageLayer<float>& image) { image[1].alloc(16, 1); }},
+      {"layer 2 without storage", [](ImageLayer<float>& image) { image[2].destroy(); }},
+      {"layer 0 smaller", [](ImageLayer<float>& image) { image[0].alloc(2, 2); }},
+  };
+  ScratchDir dir;
+  const std::string path = dir.path("out.ppm");
+  CnvSat sat;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageLayer<float> image = fixtureImage<float>(4, 4, 3);
+    c.spoil(image);
+    writeFile(path, "old contents");
+    EXPECT_TRUE(failsWith<Error>([&] { image.savePPM(path.c_str(), sat); }, "incorrect layer dimension", imagelayerH));
+    EXPECT_EQ(readFile(path), "old contents");
+    std::ostringstream os;
+    EXPECT_TRUE(failsWith<Error>([&] { image.saveAsPNM(os, 2, sat); }, "incorrect layer dimension", imagelayerH));
+    EXPECT_EQ(os.str(), "");
+  }
+}
+
 TEST(PnmWrite, UnopenableFileIsReported) {
   ScratchDir dir;
   const std::string path = dir.path("no/such/dir/out.pgm");
