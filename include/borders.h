@@ -7,15 +7,15 @@
 #ifndef MIRDASK_BORDERS_H
 #define MIRDASK_BORDERS_H
 
-#include <climits>
-
 #include "borderaxis.h"
 #include "imagelayer.h"
 #include "neighbour.h"
 
 class Border {
  public:
-  enum BorderMode { none = 0, mirror = 1, periodic = 2, replicate = 3, zero = 4, symmetric = 5 };
+  using BorderMode = bordermode::BorderMode;
+  static constexpr BorderMode none = bordermode::none, mirror = bordermode::mirror, periodic = bordermode::periodic,
+                              replicate = bordermode::replicate, zero = bordermode::zero, symmetric = bordermode::symmetric;
 
   int mode = none;
 
@@ -25,7 +25,7 @@ class Border {
   // The same for coordinates that may lie beyond the int range (a position moved by an offset).
   // A result beyond the int range comes back as -1, which no element access accepts.
   static int index(int mode, long long x, int w, long long y, int h) {
-    if (x >= 0 && x < w && y >= 0 && y < h) return static_cast<int>(x + static_cast<long long>(w) * y);
+    if (grid::inside(x, y, w, h)) return static_cast<int>(x + static_cast<long long>(w) * y);
     switch (static_cast<unsigned>(mode)) {
       case none:
         assume(false, "Out of range");
@@ -44,8 +44,7 @@ class Border {
       default:
         break;
     }
-    const long long i = x + static_cast<long long>(w) * y;
-    return i >= INT_MIN && i <= INT_MAX ? static_cast<int>(i) : -1;
+    return grid::narrow(x + static_cast<long long>(w) * y);
   }
 
  private:
@@ -93,7 +92,7 @@ class LBorder : public Border, public Layer<T> {
   T& operator()(vZ2 p) { return at(p.x, p.y); }
 
  private:
-  bool inside(long long x, long long y) const { return x >= 0 && x < this->width() && y >= 0 && y < this->height(); }
+  bool inside(long long x, long long y) const { return grid::inside(x, y, this->width(), this->height()); }
   T& at(long long x, long long y) {
     assume(mode != zero || inside(x, y), "zero-ing border_op out of range");
     return (*this)[Border::index(mode, x, this->width(), y, this->height())];
@@ -129,19 +128,12 @@ class LBorder<T>::Iterator : public Array<T>::Iterator {
   // Whether the neighbour of entry n.current lies inside the layer on both axes.
   bool valid(const Neighbour& n) {
     const vZ2 e = n[n.current];
-    const int w = this->array->width();
-    if (w <= 0) return false;
-    const long long x = this->index % w + static_cast<long long>(e.x);
-    const long long y = this->index / w + static_cast<long long>(e.y);
-    return x >= 0 && x < w && y >= 0 && y < this->array->height();
+    return grid::insideMoved(this->index, e.x, e.y, this->array->width(), this->array->height());
   }
 
  private:
   LBorder<T>& layer() const { return static_cast<LBorder<T>&>(static_cast<Layer<T>&>(*this->array)); }
-  int shifted(const Neighbour& n) const {
-    const long long i = this->index + static_cast<long long>(n.offsets[n.current]);
-    return i >= 0 && i <= INT_MAX ? static_cast<int>(i) : -1;
-  }
+  int shifted(const Neighbour& n) const { return grid::narrow(this->index + static_cast<long long>(n.offsets[n.current])); }
   T& neighbour(const Neighbour& n) const {
     const vZ2 e = n[n.current];
     return layer().at(this->column() + static_cast<long long>(e.x), this->row() + static_cast<long long>(e.y));
@@ -184,7 +176,7 @@ class ImlBorder : public Border, public ImageLayer<T> {
   }
 
  private:
-  bool inside(int x, int y) const { return x >= 0 && x < this->width() && y >= 0 && y < this->height(); }
+  bool inside(int x, int y) const { return grid::inside(x, y, this->width(), this->height()); }
 };
 
 // A cursor over a border-aware image that also reaches the neighbours of its pixel. It copies the
@@ -208,17 +200,12 @@ class ImlBorder<T>::Iterator : public ImageLayer<T>::Iterator {
   }
   // No border handling and no axis test: only after valid(n).
   LPixel<T> fastGet(const Neighbour& n) {
-    const long long i = this->index + static_cast<long long>(n.offsets[n.current]);
-    return LPixel<T>(&this->image, i >= INT_MIN && i <= INT_MAX ? static_cast<int>(i) : -1);
+    return LPixel<T>(&this->image, grid::narrow(this->index + static_cast<long long>(n.offsets[n.current])));
   }
   // Whether the neighbour of entry n.current lies inside the image on both axes.
   bool valid(const Neighbour& n) {
     const vZ2 e = n[n.current];
-    const int w = this->image.width();
-    if (w <= 0) return false;
-    const long long x = this->index % w + static_cast<long long>(e.x);
-    const long long y = this->index / w + static_cast<long long>(e.y);
-    return y >= 0 && y < this->image.height() && x >= 0 && x < w;
+    return grid::insideMoved(this->index, e.x, e.y, this->image.width(), this->image.height());
   }
 
  private:

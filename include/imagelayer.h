@@ -52,11 +52,11 @@ class Layer : public Array<T> {
     return Base::operator[](i);
   }
   T& operator()(vZ2 p) {
-    assume(p.x >= 0 && p.x < this->width() && p.y >= 0 && p.y < this->height(), "Out of range");
+    assume(grid::inside(p.x, p.y, this->width(), this->height()), "Out of range");
     return (*this)[p.x + p.y * this->width()];
   }
   T operator()(vZ2 p) const {
-    assume(p.x >= 0 && p.x < this->width() && p.y >= 0 && p.y < this->height(), "Out of range");
+    assume(grid::inside(p.x, p.y, this->width(), this->height()), "Out of range");
     return (*this)[p.x + p.y * this->width()];
   }
 
@@ -528,12 +528,9 @@ ImageLayer<T> ImageLayer<T>::swap(int a, int b) {
 // Neighbour access
 
 namespace neighbouraccess {
-// Whether pos, moved by (dx, dy), stays inside a w by h grid; computed in 64 bits.
+// Whether pixel pos of a w by h grid, moved by the entry, stays inside it; never for a pos outside.
 inline bool inside(int pos, vZ2 e, int w, int h) {
-  if (w <= 0 || pos < 0 || pos >= static_cast<long long>(w) * h) return false;
-  const long long x = pos % w + static_cast<long long>(e.x);
-  const long long y = pos / w + static_cast<long long>(e.y);
-  return x >= 0 && x < w && y >= 0 && y < h;
+  return pos >= 0 && pos < static_cast<long long>(w) * h && grid::insideMoved(pos, e.x, e.y, w, h);
 }
 // pos + dx + dy * w, computed in 64 bits so that it never wraps.
 inline long long shifted(int pos, vZ2 e, int w) {
@@ -595,11 +592,11 @@ void Layer<T>::makeBorder(int left, int right, int top, int bottom, int mode) {
     std::memmove(e + static_cast<long long>(top + j) * W + left, e + static_cast<long long>(j) * w, sizeof(T) * w);
   long long (*map)(long long, long long) = nullptr;
   switch (mode) {
-    case 1: map = borderaxis::mirror; break;
-    case 2: map = borderaxis::periodic; break;
-    case 3: map = borderaxis::replicate; break;
-    case 4: break;
-    case 5: map = borderaxis::symmetric; break;
+    case bordermode::mirror: map = borderaxis::mirror; break;
+    case bordermode::periodic: map = borderaxis::periodic; break;
+    case bordermode::replicate: map = borderaxis::replicate; break;
+    case bordermode::zero: break;
+    case bordermode::symmetric: map = borderaxis::symmetric; break;
     default: assume(false, "operator unknown");
   }
   // The side bands of the image-area rows, then whole band rows copied from the rows they map to.
