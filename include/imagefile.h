@@ -1,10 +1,24 @@
 // Helpers of the image-file readers and writers, and the file-type probe.
+//
+// The readers and writers themselves (in imagelayer.h) go through one reader and one writer per
+// file kind; what is independent of the element type lives here: header lines, the raster's
+// bytes and samples moved between a stream and the planes in blocks of bounded size, and the
+// conversion of floats to bytes through a converter.
 #ifndef MIRDASK_IMAGEFILE_H
 #define MIRDASK_IMAGEFILE_H
 
 #include <iosfwd>
 
+class Conv;
+
 namespace imagefile {
+
+// The first condition that a file read failed, in the order the readers test them; `none` when
+// the read was complete. The public readers turn each into their own check and message.
+enum class Fault { none, notFound, notMagic, noSize, otherSize, wideSamples, truncated };
+
+// How a file writer ended; the public writers turn each into their own check and message.
+enum class Written { done, notOpened, failed };
 
 // A header line buffer: lines of up to 255 characters are read whole.
 using Line = char[256];
@@ -37,7 +51,7 @@ bool readBlock(std::istream& is, void* buffer, long long n);
 struct PnmHeader {
   Line magic;
   int magicLength;  // characters on the magic line, a NUL byte counting as one
-  bool sized;  // the size line held two integers in the int range
+  bool sized;       // the size line held two integers in the int range
   int width;
   int height;
   bool wideSamples;
@@ -62,9 +76,38 @@ struct PfHeader {
 };
 PfHeader readPfHeader(std::istream& is);
 
+// Reads `pixels` pixels of `channels` interleaved one-byte samples, sample c of each pixel into
+// planes[c]; true when all of them came. A float plane takes the byte's value, 0.0 to 255.0.
+bool readBytes(std::istream& is, unsigned char* const* planes, int channels, long long pixels);
+bool readBytes(std::istream& is, float* const* planes, int channels, long long pixels);
+
+// Reads n native-order 32-bit float samples into a plane; true when all of them came. A byte
+// plane takes lowByte of each sample.
+bool readFloats(std::istream& is, float* plane, long long n);
+bool readFloats(std::istream& is, unsigned char* plane, long long n);
+
 // A float sample as a byte: truncated toward zero to a 32-bit int, then its low eight bits
 // (-1.0 -> 255, 300.0 -> 44). NaN, infinities and values beyond the int range give 0.
 unsigned char lowByte(float value);
+
+// The byte of every float through the converter: one virtual call per value for a converter of
+// the user's, a loop over the inline conversion for the library's own CnvSat and CnvEpp.
+void convertBytes(const float* from, unsigned char* to, long long n, Conv& cnv);
+
+// The one PNM writer: the header of `headerKind` for a plane of width by height samples (2: P5;
+// 1: P6 with width / 3 pixels; others: none; its last two line ends flush the stream), then the
+// width * height raster bytes, pixel by pixel with sample c of each from planes[c], through the
+// converter, and beyond `pixels` pixels the converter's byte of 0.0. The bytes are converted in
+// blocks of bounded size: no copy of the planes is made.
+void writePnm(std::ostream& os, int headerKind, int width, int height, const unsigned char* const* planes, int channels,
+              long long pixels, Conv& cnv);
+void writePnm(std::ostream& os, int headerKind, int width, int height, const float* const* planes, int channels,
+              long long pixels, Conv& cnv);
+
+// The one PF writer: the PF header for kind 3 (its last two line ends flush the stream), nothing
+// for other kinds, then width * height native-order floats: the n elements of the plane, then 0.0.
+void writePf(std::ostream& os, int headerKind, int width, int height, const float* plane, long long n);
+void writePf(std::ostream& os, int headerKind, int width, int height, const unsigned char* plane, long long n);
 
 }  // namespace imagefile
 

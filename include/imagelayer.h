@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "array.h"
 #include "borderaxis.h"
@@ -161,14 +162,8 @@ class Layer : public Array<T> {
     for (int i = 0; i < this->size(); ++i) e[i] = f(e[i], b[i]);
     return r;
   }
-  // The plane's elements as floats, in a fresh plane of the same size.
-  Layer<float> asFloats() const {
-    Layer<float> values(this->width(), this->height());
-    const int n = this->size() < values.size() ? this->size() : values.size();
-    for (int i = 0; i < n; ++i) (*values)[i] = static_cast<float>((**this)[i]);
-    for (int i = n; i < values.size(); ++i) (*values)[i] = 0.0f;
-    return values;
-  }
+  // Copies the values of a plane of the same width and height into this plane's storage.
+  void takeValues(const Layer& from);
 };
 
 // The byte plane of the converter's value for every element of src, in fresh storage.
@@ -344,17 +339,6 @@ class ImageLayer : public ImlImage {
     dropList();
     layer = to;
     layerCount = n;
-  }
-  // Replaces all layers by `channels` fresh w by h planes filled from an interleaved raster.
-  void adoptRaster(const unsigned char* raster, int w, int h, int channels) {
-    Layer<T> planes[3];
-    const int n = w * h;
-    for (int c = 0; c < channels; ++c) {
-      planes[c].alloc(w, h);
-      T* e = *planes[c];
-      for (int i = 0; i < n; ++i) e[i] = static_cast<T>(raster[static_cast<long long>(i) * channels + c]);
-    }
-    replaceList(planes, channels);
   }
 
   alignas(Layer<T>) unsigned char slots[inlineCapacity * sizeof(Layer<T>)];
@@ -625,65 +609,129 @@ ImageLayer<T> ImageLayer<T>::makeBorder(int left, int right, int top, int bottom
 }
 
 // ---------------------------------------------------------------------------------------------
-// PGM (P5) and PPM (P6) files
+// Image files: one reader and one writer per file kind. The readers report the first fault they
+// meet and the public members turn it into their own checks, so that every message and its
+// exception stay those of the member. A reader reads the whole raster into fresh planes before a
+// member adopts them or copies them in: a failed read leaves images and planes as they were.
+//
+// PGM (P5) and PPM (P6) files:
 //
 //   P5\n  <width> <height>\n  255\n  <width * height bytes, row-major>
 //   P6\n  <width> <height>\n  255\n  <width * height * 3 bytes: R G B of each pixel>
 //
 // Readers: the magic line must be exactly "P5" or "P6"; whole lines beginning with '#' are skipped
 // before the size line and before the maxval line; the raster starts right after the maxval line.
+//
+// PF float files, the library's own format (not the published Portable Float Map):
+//
+//   PF\n  <width> <height>\n  255\n  <width * height native-order 32-bit floats, row-major>
+//
+// Readers: the first white-space-delimited token must be "PF"; width, height and a third number
+// follow anywhere after white space; exactly one byte after the third number is skipped.
+
+namespace imagefile {
+
+// The one PNM reader: a P5 file (one channel) or a P6 file (three channels) into `channels` fresh
+// planes. `expected`, when given, is the plane whose size the file must have; then a size of 0
+// is accepted. The planes hold the file's raster only when the result is Fault::none.
+template <class T>
+Fault readPnm(const char* name, int channels, const Layer<T>* expected, Layer<T>* planes) {
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  if (!in.is_open()) return Fault::notFound;
+  const PnmHeader header = readPnmHeader(in);
+  if (!header.isMagic(channels == 1 ? "P5" : "P6")) return Fault::notMagic;
+  if (!header.fits(channels) || (expected == nullptr && header.pixels() == 0)) return Fault::noSize;
+  if (expected != nullptr && (header.width != expected->width() || header.height != expected->height()))
+    return Fault::otherSize;
+  if (header.wideSamples) return Fault::wideSamples;
+  // Checked before anything is allocated: a file cannot make the reader take more than it holds.
+  if (!holds(in, channels * header.pixels())) return Fault::truncated;
+  T* to[3];
+  for (int c = 0; c < channels; ++c) to[c] = planes[c].alloc(header.width, header.height);
+  return readBytes(in, to, channels, header.pixels()) ? Fault::none : Fault::truncated;
+}
+
+// The one PF reader: the file's samples into a fresh plane, as the PNM reader does.
+template <class T>
+Fault readPf(const char* name, const Layer<T>* expected, Layer<T>& plane) {
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  if (!in.is_open()) return Fault::notFound;
+  const PfHeader header = readPfHeader(in);
+  if (!header.magic) return Fault::notMagic;
+  if (!header.sized) return Fault::noSize;
+  if (expected != nullptr && (header.width != expected->width() || header.height != expected->height()))
+    return Fault::otherSize;
+  if (!holds(in, 4 * header.pixels())) return Fault::truncated;
+  plane.alloc(header.width, header.height);
+  return readFloats(in, *plane, header.pixels()) ? Fault::none : Fault::truncated;
+}
+
+// The one file opener of the writers: opens the named file for writing only (see outfile.h),
+// runs write on it and closes it.
+template <class Write>
+Written writeFile(const char* name, Write write) {
+  OutFile out(name);
+  if (!out.isOpen()) return Written::notOpened;
+  write(out);
+  out.close();
+  return out.good() ? Written::done : Written::failed;
+}
+
+}  // namespace imagefile
+
+template <class T>
+void Layer<T>::takeValues(const Layer& from) {
+  if (from.size() == 0) return;
+  // The last element through the checked access first: a plane that kept its width and height
+  // without storage is refused before anything is written.
+  (void)(*this)[from.size() - 1];
+  std::memcpy(**this, *from, static_cast<std::size_t>(from.size()) * sizeof(T));
+}
 
 template <class T>
 void ImageLayer<T>::loadPGM(const char* name) {
-  std::ifstream in(name, std::ios::in | std::ios::binary);
-  assumeFile(in.is_open(), "loadGM : filename not found");
-  const imagefile::PnmHeader header = imagefile::readPnmHeader(in);
-  assumeFile(header.isMagic("P5"), "not a PGM image");
-  assumeFile(header.fits(1) && header.pixels() != 0, "Unable to read size information");
-  assumeFile(!header.wideSamples, "loadPGM : 16-bit samples not supported");
-  assumeFile(imagefile::holds(in, header.pixels()), "loadPGM : raster is truncated");
-  Layer<unsigned char> raster(header.width, header.height);
-  assumeFile(imagefile::readBlock(in, *raster, raster.size()), "loadPGM : raster is truncated");
-  in.close();
-  adoptRaster(*raster, header.width, header.height, 1);
+  using imagefile::Fault;
+  Layer<T> plane;
+  const Fault fault = imagefile::readPnm<T>(name, 1, nullptr, &plane);
+  assumeFile(fault != Fault::notFound, "loadGM : filename not found");
+  assumeFile(fault != Fault::notMagic, "not a PGM image");
+  assumeFile(fault != Fault::noSize, "Unable to read size information");
+  assumeFile(fault != Fault::wideSamples, "loadPGM : 16-bit samples not supported");
+  assumeFile(fault != Fault::truncated, "loadPGM : raster is truncated");
+  replaceList(&plane, 1);
 }
 
 template <class T>
 void ImageLayer<T>::loadPPM(const char* name) {
-  std::ifstream in(name, std::ios::in | std::ios::binary);
-  assumeFile(in.is_open(), "loadPPM : filename not found");
-  const imagefile::PnmHeader header = imagefile::readPnmHeader(in);
-  assumeFile(header.isMagic("P6"), "not a PPM image");
-  assume(header.fits(3) && header.pixels() != 0, "Unable to read size information");
-  assumeFile(!header.wideSamples, "loadPPM : 16-bit samples not supported");
-  assumeFile(imagefile::holds(in, 3 * header.pixels()), "loadPPM : raster is truncated");
-  Layer<unsigned char> raster(3 * header.width, header.height);
-  assumeFile(imagefile::readBlock(in, *raster, raster.size()), "loadPPM : raster is truncated");
-  in.close();
-  adoptRaster(*raster, header.width, header.height, 3);
+  using imagefile::Fault;
+  Layer<T> planes[3];
+  const Fault fault = imagefile::readPnm<T>(name, 3, nullptr, planes);
+  assumeFile(fault != Fault::notFound, "loadPPM : filename not found");
+  assumeFile(fault != Fault::notMagic, "not a PPM image");
+  assume(fault != Fault::noSize, "Unable to read size information");
+  assumeFile(fault != Fault::wideSamples, "loadPPM : 16-bit samples not supported");
+  assumeFile(fault != Fault::truncated, "loadPPM : raster is truncated");
+  replaceList(planes, 3);
 }
 
 template <class T>
 void Layer<T>::loadPGM(const char* name) {
-  std::ifstream in(name, std::ios::in | std::ios::binary);
-  assumeFile(in.is_open(), "loadPGM : filename not found");
-  const imagefile::PnmHeader header = imagefile::readPnmHeader(in);
-  assumeFile(header.isMagic("P5"), "not a PGM image");
-  assumeFile(header.fits(1), "Unable to read size information");
-  assume(header.width == this->width() && header.height == this->height(), "source have not same size");
-  assumeFile(!header.wideSamples, "loadPGM : 16-bit samples not supported");
-  assumeFile(imagefile::holds(in, header.pixels()), "loadPGM : raster is truncated");
-  Layer<unsigned char> raster(header.width, header.height);
-  assumeFile(imagefile::readBlock(in, *raster, raster.size()), "loadPGM : raster is truncated");
-  for (int i = 0; i < raster.size(); ++i) (*this)[i] = static_cast<T>((*raster)[i]);
+  using imagefile::Fault;
+  Layer plane;
+  const Fault fault = imagefile::readPnm<T>(name, 1, this, &plane);
+  assumeFile(fault != Fault::notFound, "loadPGM : filename not found");
+  assumeFile(fault != Fault::notMagic, "not a PGM image");
+  assumeFile(fault != Fault::noSize, "Unable to read size information");
+  assume(fault != Fault::otherSize, "source have not same size");
+  assumeFile(fault != Fault::wideSamples, "loadPGM : 16-bit samples not supported");
+  assumeFile(fault != Fault::truncated, "loadPGM : raster is truncated");
+  takeValues(plane);
 }
 
 template <class T>
 void Layer<T>::saveAsPNM(std::ostream& os, int headerKind, Conv& cnv) const {
-  if (headerKind == 2) os << "P5\n" << this->width() << ' ' << this->height() << std::endl << 255 << std::endl;
-  if (headerKind == 1) os << "P6\n" << this->width() / 3 << ' ' << this->height() << std::endl << 255 << std::endl;
-  const Layer<unsigned char> bytes = convertLayer(asFloats(), cnv);
-  os.write(reinterpret_cast<const char*>(*bytes), bytes.size());
+  const T* plane = **this;
+  imagefile::writePnm(os, headerKind, this->width(), this->height(), &plane, 1, this->size(), cnv);
 }
 
 template <class T>
@@ -693,26 +741,26 @@ void Layer<T>::saveAsRaw(std::ostream& os) const {
 
 template <class T>
 void Layer<T>::savePGM(const char* name, Conv& cnv) const {
+  using imagefile::Written;
   assumeFile(**this != nullptr, "unable to save, Layer is empty");
-  OutFile out(name);
-  assumeFile(out.isOpen(), "savePGM : can't open file for writing");
-  saveAsPNM(out, 2, cnv);
-  out.close();
-  assumeFile(out.good(), "savePGM : write error");
+  const Written written = imagefile::writeFile(name, [&](std::ostream& os) { saveAsPNM(os, 2, cnv); });
+  assumeFile(written != Written::notOpened, "savePGM : can't open file for writing");
+  assumeFile(written != Written::failed, "savePGM : write error");
 }
 
+// The layers go out as one plane n times as wide, each pixel's samples side by side, layer 0 first.
 template <class T>
 void ImageLayer<T>::saveAsPNM(std::ostream& os, int headerKind, Conv& cnv) const {
   const int n = layerCount;
   if (n == 1) layer[0].saveAsPNM(os, headerKind, cnv);
   if (n < 2) return;
   assume(layersAgree(), "incorrect layer dimension");
-  const long long interleavedWidth = static_cast<long long>(width()) * n;
-  Layer<T> interleaved(interleavedWidth <= INT_MAX ? static_cast<int>(interleavedWidth) : -1, height());
-  T* to = *interleaved;
-  for (int i = 0; i < size(); ++i)
-    for (int l = 0; l < n; ++l) to[static_cast<long long>(i) * n + l] = layer[l][i];
-  interleaved.saveAsPNM(os, headerKind, cnv);
+  // The samples are as many as a plane n times as wide holds, and must fit one.
+  const int wide = grid::narrow(static_cast<long long>(width()) * n);
+  (void)Layer<T>::checkedCount(wide, height());
+  std::vector<const T*> planes(static_cast<std::size_t>(n));
+  for (int l = 0; l < n; ++l) planes[l] = *layer[l];
+  imagefile::writePnm(os, headerKind, wide, height(), planes.data(), n, size(), cnv);
 }
 
 template <class T>
@@ -723,46 +771,26 @@ void ImageLayer<T>::savePGM(const char* name, Conv& cnv) const {
 
 template <class T>
 void ImageLayer<T>::savePPM(const char* name, Conv& cnv) const {
+  using imagefile::Written;
   assumeFile(layerCount == 3, "unable to save, ImageLayer must have 3 layers");
   assume(layersAgree(), "incorrect layer dimension");
-  OutFile out(name);
-  assumeFile(out.isOpen(), "savePPM : can't open file for writing");
-  saveAsPNM(out, 1, cnv);
-  out.close();
-  assumeFile(out.good(), "savePPM : write error");
+  const Written written = imagefile::writeFile(name, [&](std::ostream& os) { saveAsPNM(os, 1, cnv); });
+  assumeFile(written != Written::notOpened, "savePPM : can't open file for writing");
+  assumeFile(written != Written::failed, "savePPM : write error");
 }
-
-// ---------------------------------------------------------------------------------------------
-// PF float files, the library's own format (not the published Portable Float Map):
-//
-//   PF\n  <width> <height>\n  255\n  <width * height native-order 32-bit floats, row-major>
-//
-// Readers: the first white-space-delimited token must be "PF"; width, height and a third number
-// follow anywhere after white space; exactly one byte after the third number is skipped.
-
-namespace imagefile {
-template <class T>
-T fromSample(float sample) {
-  if constexpr (std::is_same_v<T, unsigned char>) return lowByte(sample);
-  else return static_cast<T>(sample);
-}
-}  // namespace imagefile
 
 template <class T>
 void Layer<T>::saveAsPFM(std::ostream& os, int headerKind) const {
-  if (headerKind == 3) os << "PF\n" << this->width() << ' ' << this->height() << std::endl << 255 << std::endl;
-  const Layer<float> samples = asFloats();
-  os.write(reinterpret_cast<const char*>(*samples), static_cast<std::streamsize>(samples.size()) * 4);
+  imagefile::writePf(os, headerKind, this->width(), this->height(), **this, this->size());
 }
 
 template <class T>
 void Layer<T>::savePFM(const char* name) const {
+  using imagefile::Written;
   assumeFile(**this != nullptr, "unable to save, Layer is empty");
-  OutFile out(name);
-  assumeFile(out.isOpen(), "savePFM : can't open file for writing");
-  saveAsPFM(out, 3);
-  out.close();
-  assumeFile(out.good(), "savePFM : write error");
+  const Written written = imagefile::writeFile(name, [&](std::ostream& os) { saveAsPFM(os, 3); });
+  assumeFile(written != Written::notOpened, "savePFM : can't open file for writing");
+  assumeFile(written != Written::failed, "savePFM : write error");
 }
 
 template <class T>
@@ -771,36 +799,29 @@ void ImageLayer<T>::savePFM(const char* name) {
   (*this)[0].savePFM(name);
 }
 
-// A file that does not hold width * height samples after its header is refused before anything
-// is allocated.
 template <class T>
 void ImageLayer<T>::loadPFM(const char* name) {
-  std::ifstream in(name, std::ios::in | std::ios::binary);
-  assumeFile(in.is_open(), "loadPFM : filename not found");
-  const imagefile::PfHeader header = imagefile::readPfHeader(in);
-  assumeFile(header.magic, "not a PFM image");
-  assumeFile(header.sized, "Unable to read size information");
-  assumeFile(imagefile::holds(in, 4 * header.pixels()), "loadPFM : raster is truncated");
-  Layer<float> samples(header.width, header.height);
-  assumeFile(imagefile::readBlock(in, *samples, 4LL * samples.size()), "loadPFM : raster is truncated");
-  in.close();
-  Layer<T> plane(header.width, header.height);
-  for (int i = 0; i < plane.size(); ++i) (*plane)[i] = imagefile::fromSample<T>((*samples)[i]);
+  using imagefile::Fault;
+  Layer<T> plane;
+  const Fault fault = imagefile::readPf<T>(name, nullptr, plane);
+  assumeFile(fault != Fault::notFound, "loadPFM : filename not found");
+  assumeFile(fault != Fault::notMagic, "not a PFM image");
+  assumeFile(fault != Fault::noSize, "Unable to read size information");
+  assumeFile(fault != Fault::truncated, "loadPFM : raster is truncated");
   replaceList(&plane, 1);
 }
 
 template <class T>
 void Layer<T>::loadPFM(const char* name) {
-  std::ifstream in(name, std::ios::in | std::ios::binary);
-  assumeFile(in.is_open(), "loadPFM : filename not found");
-  const imagefile::PfHeader header = imagefile::readPfHeader(in);
-  assumeFile(header.magic, "not a PFM image");
-  assumeFile(header.sized, "Unable to read size information");
-  assume(header.width == this->width() && header.height == this->height(), "source have not same size");
-  assumeFile(imagefile::holds(in, 4 * header.pixels()), "loadPFM : raster is truncated");
-  Layer<float> samples(header.width, header.height);
-  assumeFile(imagefile::readBlock(in, *samples, 4LL * samples.size()), "loadPFM : raster is truncated");
-  for (int i = 0; i < samples.size(); ++i) (*this)[i] = imagefile::fromSample<T>((*samples)[i]);
+  using imagefile::Fault;
+  Layer plane;
+  const Fault fault = imagefile::readPf<T>(name, this, plane);
+  assumeFile(fault != Fault::notFound, "loadPFM : filename not found");
+  assumeFile(fault != Fault::notMagic, "not a PFM image");
+  assumeFile(fault != Fault::noSize, "Unable to read size information");
+  assume(fault != Fault::otherSize, "source have not same size");
+  assumeFile(fault != Fault::truncated, "loadPFM : raster is truncated");
+  takeValues(plane);
 }
 
 #endif
