@@ -307,6 +307,30 @@ TEST(ImlBorderIterator, Checks) {
   EXPECT_TRUE(failsWith<Error>([&] { it.get(); }, "Iterator : out of range", "../include/imagelayer.h"));
 }
 
+// A fast read whose index leaves the int range reaches no element: it is not wrapped around into
+// the plane. A negative index inside the int range stays what it is.
+TEST(BorderIterators, FastReadsBeyondTheIntRangeReachNoElement) {
+  Neighbour n(2, 0, 0, 0, 0);
+  n.offsets = Array<int>(2);
+  n.offsets[0] = INT_MAX;
+  n.offsets[1] = -3;
+  ImlBorder<float> image = numberedImage(3, 2, 1, Border::none);
+  ImlBorder<float>::Iterator pixels(image);
+  LBorder<float> layer = numbered(3, 2, Border::none);
+  LBorder<float>::Iterator elements(layer);
+  pixels.moveTo(2, 1);
+  for (int i = 0; i < 5; ++i) ++elements;  // index 5
+  EXPECT_EQ(pixels.fastGet(n).position(), -1);
+  EXPECT_TRUE(failsWith<Error>([&] { pixels.fastGet(n)[0]; }, "Array : operator [] : out of range", "../include/array.h"));
+  EXPECT_TRUE(failsWith<Error>([&] { elements.fastGet(n); }, "Array : operator [] : out of range", "../include/array.h"));
+  n.current = 1;
+  EXPECT_EQ(elements.fastGet(n), 2.0f);
+  pixels.moveTopLeft();
+  elements.moveTopLeft();
+  EXPECT_EQ(pixels.fastGet(n).position(), -3);
+  EXPECT_TRUE(failsWith<Error>([&] { elements.fastGet(n); }, "Array : operator [] : out of range", "../include/array.h"));
+}
+
 TEST(ImlBorderIterator, PixelsOutliveTheImage) {
   auto* image = new ImlBorder<float>(numberedImage(2, 2, 1, Border::none));
   ImlBorder<float>::Iterator it(*image);
