@@ -4,7 +4,7 @@
 //
 // Copies share pixels: copying or assigning a plane or an image shares the element storage of
 // every layer (see ref.h). Pixel values are copied only by clone, crop, the arithmetic, the layer
-// management's alloc and crop, and the byte conversion of the writers.
+// management's alloc and crop, the byte conversion and the readers into an existing plane.
 #ifndef MIRDASK_IMAGELAYER_H
 #define MIRDASK_IMAGELAYER_H
 
@@ -116,7 +116,8 @@ class Layer : public Array<T> {
   bool valid(int pos, const Neighbour& n) const;
 
   // Grows the plane in place by bands of `left`, `right` columns and `top`, `bottom` rows, filled
-  // from its own content by a border mode: 1 mirror, 2 periodic, 3 replicate, 4 zero, 5 symmetric.
+  // from its own content by a border mode (borderaxis.h): 1 mirror, 2 periodic, 3 replicate,
+  // 4 zero, 5 symmetric.
   // The old element (i, j) moves to (left + i, top + j).
   void makeBorder(int left, int right, int top, int bottom, int mode);
 
