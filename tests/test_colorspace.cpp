@@ -7,6 +7,7 @@
 
 #include "colorspace.h"
 #include "conversion.h"
+#include "support.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ ImageLayer<unsigned char> placeImage(int layers) {
 
 // Runs the conversion with standard output going to a buffer, which it returns.
 std::string convertQuietly(ImageLayer<unsigned char>& image, Conversion& conversion, ImageLayer<float>& result) {
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   result = convertColorSpace(image, conversion);
-  return testing::internal::GetCapturedStdout();
+  return capture.text();
 }
 
 }  // namespace

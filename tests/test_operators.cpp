@@ -16,25 +16,12 @@
 #include "support.h"
 
 namespace {
-RgbToRgb identity;
-
-using Colour = std::vector<int>;
-using Maker = std::function<dif*(ImageLayer<unsigned char>&, ImageLayer<unsigned char>&, Conversion&, Neighbour)>;
-
 const std::pair<const char*, Maker> neighbourhoodOperators[] = {
     {"chro", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocChro(r, c, v, n); }},
     {"emerg", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocEmerg(r, c, v, n); }},
     {"corr", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCorr(r, c, v, n, 0.5f); }},
     {"fisher", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocFisher(r, c, v, n, 0.5f); }},
 };
-
-// Two 2 by 1 images with the colours (ref0, ref1) and (cmp0, cmp1); the value at pixel 0 over the
-// neighbourhood of the pixel itself and its right neighbour.
-float pairValue(const Maker& make, Colour ref0, Colour ref1, Colour cmp0, Colour cmp1, Conversion& conv = identity) {
-  ImageLayer<unsigned char> ref = rgbImage(2, 1, [&](int x, int) { return x ? ref1 : ref0; });
-  ImageLayer<unsigned char> cmp = rgbImage(2, 1, [&](int x, int) { return x ? cmp1 : cmp0; });
-  return computeMap([&] { return make(ref, cmp, conv, Neighbour(2, 0, 0, 1, 0)); })[0];
-}
 
 const Maker& op(const char* name) {
   for (const auto& [n, make] : neighbourhoodOperators)
@@ -187,10 +174,10 @@ TEST(Contour, EachValueComesFromTheTwoMagnitudesAtThatPixel) {
   ImageLayer<unsigned char> flat = rgbImage(6, 6, [](int, int) { return Colour{50, 50, 50}; });
   ImageLayer<unsigned char> edge = rgbImage(6, 6, [](int x, int y) { return Colour{x < 3 ? 0 : 200, 10 * y, 0}; });
   Layer<float> map = computeMap([&] { return new difLocCont(flat, edge, identity, Neighbour(3, 3), 10.0f); });
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   const Layer<float> a = gradientMagnitude(convertColorSpace(flat, identity), 10.0f)[0];
   const Layer<float> b = gradientMagnitude(convertColorSpace(edge, identity), 10.0f)[0];
-  testing::internal::GetCapturedStdout();
+  capture.text();
   bool zero = false, between = false;
   for (int i = 0; i < map.size(); ++i) {
     const double want = a[i] == b[i] ? 255.0 : 255.0 * (1.0 - std::fabs(double(a[i]) - b[i]) / (double(a[i]) + b[i]));
@@ -214,10 +201,10 @@ TEST(Cumulated, WeightedQuadraticMeanRescaledTo255) {
   std::string printed;
   Layer<float> lum = computeMap([&] { return new difLocLum(ref, cmp, identity, Neighbour(3, 3)); });
   Layer<float> emerg = computeMap([&] { return new difLocEmerg(ref, cmp, identity, Neighbour(3, 3)); });
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   difLocCumul op(ref, cmp, identity, Neighbour(3, 3), 1.0f, 0.0f, 3.0f, 0.0f, false, 0.5f, 10.0f);
   op.compute();
-  printed = testing::internal::GetCapturedStdout();
+  printed = capture.text();
   ImageLayer<float> result = op.result();
   ASSERT_EQ(result.layers(), 6);
   float largest = 0;
@@ -243,10 +230,10 @@ TEST(Cumulated, ScaleFreeWeightsContourAndAZeroMap) {
   ImageLayer<unsigned char> ref = textured(4, 1);
   ImageLayer<unsigned char> cmp = textured(4, 5);
   auto combined = [&](float scale, bool useCont) {
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     difLocCumul op(ref, cmp, identity, Neighbour(3, 3), scale, scale, 2 * scale, scale, useCont, 0.5f, 10.0f);
     op.compute();
-    testing::internal::GetCapturedStdout();
+    capture.text();
     return op.result();
   };
   ImageLayer<float> one = combined(1.0f, false), ten = combined(10.0f, true);
@@ -259,9 +246,9 @@ TEST(Cumulated, ScaleFreeWeightsContourAndAZeroMap) {
   // Every combined value 0: the luminance operator alone, on values v and 2v, gives 0 everywhere.
   ImageLayer<unsigned char> black = rgbImage(3, 3, [](int, int) { return Colour{10, 10, 10}; });
   ImageLayer<unsigned char> grey = rgbImage(3, 3, [](int, int) { return Colour{20, 20, 20}; });
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   difLocCumul zero(black, grey, identity, Neighbour(3, 3), 1.0f, 0.0f, 0.0f, 0.0f, false, 0.5f, 10.0f);
   zero.compute();
-  testing::internal::GetCapturedStdout();
+  capture.text();
   for (int i = 0; i < 9; ++i) EXPECT_EQ(zero.result()[0][i], 0.0f);
 }
