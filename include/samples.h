@@ -21,9 +21,10 @@ class NeighbourSamples {
   int count = 0;        // inside neighbours
   float refMean[3] = {};
   float cmpMean[3] = {};
-  // Deviation of sample i of channel k: ref(k)[i] - refMean[k], cmp(k)[i] - cmpMean[k].
-  const float* refDeviation(int k) const { return &deviations[k * stride]; }
-  const float* cmpDeviation(int k) const { return &deviations[(3 + k) * stride]; }
+  // Deviation of sample i of channel k: ref(k)[i] - refMean[k], cmp(k)[i] - cmpMean[k]. Pointers,
+  // not element references: a neighbourhood without entries has no storage to index.
+  const float* refDeviation(int k) const { return deviations.data() + k * stride; }
+  const float* cmpDeviation(int k) const { return deviations.data() + (3 + k) * stride; }
 
  private:
   int stride = 0;
