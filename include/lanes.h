@@ -18,6 +18,11 @@
 #include <emmintrin.h>
 #endif
 
+// The loops over the vectors of a pack are unrolled and the helpers inlined, so that a pack lives
+// in registers across a kernel's loop over the neighbours.
+#define MIRDASK_LANES_UNROLL _Pragma("GCC unroll 16")
+#define MIRDASK_LANES_INLINE [[gnu::always_inline]] inline
+
 namespace lanes {
 
 typedef float f4 __attribute__((vector_size(16)));
@@ -28,20 +33,24 @@ template <int K>
 struct Floats {
   f4 v[K];
 
-  Floats& operator+=(const Floats& b) {
+  MIRDASK_LANES_INLINE Floats& operator+=(const Floats& b) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i) v[i] += b.v[i];
     return *this;
   }
-  friend Floats operator+(Floats a, const Floats& b) { return a += b; }
-  friend Floats operator-(Floats a, const Floats& b) {
+  MIRDASK_LANES_INLINE friend Floats operator+(Floats a, const Floats& b) { return a += b; }
+  MIRDASK_LANES_INLINE friend Floats operator-(Floats a, const Floats& b) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i) a.v[i] -= b.v[i];
     return a;
   }
-  friend Floats operator*(Floats a, const Floats& b) {
+  MIRDASK_LANES_INLINE friend Floats operator*(Floats a, const Floats& b) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i) a.v[i] *= b.v[i];
     return a;
   }
-  friend Floats operator/(Floats a, float b) {
+  MIRDASK_LANES_INLINE friend Floats operator/(Floats a, float b) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i) a.v[i] /= b;
     return a;
   }
@@ -49,15 +58,17 @@ struct Floats {
 
 // a unless b is smaller or the two are unordered (a NaN on either side): then b, the choice that
 // minps makes. higher likewise with greater.
-inline float lower(float a, float b) { return a < b ? a : b; }
-inline float higher(float a, float b) { return a > b ? a : b; }
+MIRDASK_LANES_INLINE float lower(float a, float b) { return a < b ? a : b; }
+MIRDASK_LANES_INLINE float higher(float a, float b) { return a > b ? a : b; }
 template <int K>
-Floats<K> lower(Floats<K> a, const Floats<K>& b) {
+MIRDASK_LANES_INLINE Floats<K> lower(Floats<K> a, const Floats<K>& b) {
+  MIRDASK_LANES_UNROLL
   for (int i = 0; i < K; ++i) a.v[i] = a.v[i] < b.v[i] ? a.v[i] : b.v[i];
   return a;
 }
 template <int K>
-Floats<K> higher(Floats<K> a, const Floats<K>& b) {
+MIRDASK_LANES_INLINE Floats<K> higher(Floats<K> a, const Floats<K>& b) {
+  MIRDASK_LANES_UNROLL
   for (int i = 0; i < K; ++i) a.v[i] = a.v[i] > b.v[i] ? a.v[i] : b.v[i];
   return a;
 }
@@ -67,16 +78,19 @@ template <int K>
 struct Doubles {
   d2 v[2 * K];
 
-  Doubles& operator+=(const Doubles& b) {
+  MIRDASK_LANES_INLINE Doubles& operator+=(const Doubles& b) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < 2 * K; ++i) v[i] += b.v[i];
     return *this;
   }
-  friend Doubles operator+(Doubles a, const Doubles& b) { return a += b; }
-  friend Doubles operator-(Doubles a, const Doubles& b) {
+  MIRDASK_LANES_INLINE friend Doubles operator+(Doubles a, const Doubles& b) { return a += b; }
+  MIRDASK_LANES_INLINE friend Doubles operator-(Doubles a, const Doubles& b) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < 2 * K; ++i) a.v[i] -= b.v[i];
     return a;
   }
-  friend Doubles operator*(Doubles a, const Doubles& b) {
+  MIRDASK_LANES_INLINE friend Doubles operator*(Doubles a, const Doubles& b) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < 2 * K; ++i) a.v[i] *= b.v[i];
     return a;
   }
@@ -88,13 +102,13 @@ struct One {
   using F = float;
   using D = double;
 
-  static F splat(float x) { return x; }
-  static F load(const float* p) { return *p; }
-  static float lane(F v, int) { return v; }
-  static double lane(D v, int) { return v; }
-  static D widen(F v) { return v; }
-  static F narrow(D v) { return static_cast<float>(v); }
-  static D root(D v) { return std::sqrt(v); }
+  MIRDASK_LANES_INLINE static F splat(float x) { return x; }
+  MIRDASK_LANES_INLINE static F load(const float* p) { return *p; }
+  MIRDASK_LANES_INLINE static float lane(F v, int) { return v; }
+  MIRDASK_LANES_INLINE static double lane(D v, int) { return v; }
+  MIRDASK_LANES_INLINE static D widen(F v) { return v; }
+  MIRDASK_LANES_INLINE static F narrow(D v) { return static_cast<float>(v); }
+  MIRDASK_LANES_INLINE static D root(D v) { return std::sqrt(v); }
 };
 
 // N consecutive pixels, N a multiple of 4.
@@ -106,21 +120,24 @@ struct Pack {
   using F = Floats<K>;
   using D = Doubles<K>;
 
-  static F splat(float x) {
+  MIRDASK_LANES_INLINE static F splat(float x) {
     F f;
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i) f.v[i] = f4{x, x, x, x};
     return f;
   }
   // The values at p, p + 1, ..., p + N - 1; p need not be aligned.
-  static F load(const float* p) {
+  MIRDASK_LANES_INLINE static F load(const float* p) {
     F f;
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i) std::memcpy(&f.v[i], p + 4 * i, sizeof(f4));
     return f;
   }
-  static float lane(const F& f, int i) { return f.v[i / 4][i % 4]; }
-  static double lane(const D& d, int i) { return d.v[i / 2][i % 2]; }
-  static D widen(const F& f) {
+  MIRDASK_LANES_INLINE static float lane(const F& f, int i) { return f.v[i / 4][i % 4]; }
+  MIRDASK_LANES_INLINE static double lane(const D& d, int i) { return d.v[i / 2][i % 2]; }
+  MIRDASK_LANES_INLINE static D widen(const F& f) {
     D d;
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i) {
       d.v[2 * i] = d2{f.v[i][0], f.v[i][1]};
       d.v[2 * i + 1] = d2{f.v[i][2], f.v[i][3]};
@@ -128,15 +145,17 @@ struct Pack {
     return d;
   }
   // Each lane rounded to the nearest float.
-  static F narrow(const D& d) {
+  MIRDASK_LANES_INLINE static F narrow(const D& d) {
     F f;
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < K; ++i)
       f.v[i] = f4{static_cast<float>(d.v[2 * i][0]), static_cast<float>(d.v[2 * i][1]),
                   static_cast<float>(d.v[2 * i + 1][0]), static_cast<float>(d.v[2 * i + 1][1])};
     return f;
   }
   // The correctly rounded square root of every lane.
-  static D root(D d) {
+  MIRDASK_LANES_INLINE static D root(D d) {
+    MIRDASK_LANES_UNROLL
     for (int i = 0; i < 2 * K; ++i) {
 #if defined(__SSE2__)
       __m128d x;

@@ -19,7 +19,7 @@ struct PlaneSamples {
   int index;
   const int* offsets;
 
-  typename P::F get(int channel, int i) const { return P::load(planes[channel] + index + offsets[i]); }
+  MIRDASK_LANES_INLINE typename P::F get(int channel, int i) const { return P::load(planes[channel] + index + offsets[i]); }
 };
 
 // The samples of one pixel read through the iterators. The storage is made once for a
@@ -43,10 +43,13 @@ class NeighbourSamples {
 
 // mean[c] = (the sum of channel c over the n samples, in sample order) / n, in single precision.
 template <class P, class Samples>
-void channelMeans(const Samples& samples, int n, typename P::F mean[6]) {
+MIRDASK_LANES_INLINE void channelMeans(const Samples& samples, int n, typename P::F mean[6]) {
+  MIRDASK_LANES_UNROLL
   for (int c = 0; c < 6; ++c) mean[c] = P::splat(0.0f);
   for (int i = 0; i < n; ++i)
+    MIRDASK_LANES_UNROLL
     for (int c = 0; c < 6; ++c) mean[c] += samples.get(c, i);
+  MIRDASK_LANES_UNROLL
   for (int c = 0; c < 6; ++c) mean[c] = mean[c] / static_cast<float>(n);
 }
 

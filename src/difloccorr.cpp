@@ -21,13 +21,15 @@ float coefficient(const float sa[3], const float sb[3], const float p[3], int n,
 // The coefficients of P::size pixels with n samples each: the means first, then the squared
 // deviations and their products, summed from the last sample down to the first.
 template <class P, class Samples>
-void correlations(const Samples& samples, int n, float threshold, float* out) {
+MIRDASK_LANES_INLINE void correlations(const Samples& samples, int n, float threshold, float* out) {
   using F = typename P::F;
   F mean[6];
   channelMeans<P>(samples, n, mean);
   F sa[3], sb[3], p[3];
+  MIRDASK_LANES_UNROLL
   for (int k = 0; k < 3; ++k) sa[k] = sb[k] = p[k] = P::splat(0.0f);
   for (int i = n - 1; i >= 0; --i)
+    MIRDASK_LANES_UNROLL
     for (int k = 0; k < 3; ++k) {
       const F a = samples.get(k, i) - mean[k];
       const F b = samples.get(3 + k, i) - mean[3 + k];

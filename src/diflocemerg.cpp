@@ -32,16 +32,17 @@ struct Distances {
   F refRef = P::splat(0.0f), refCmp = refRef, cmpRef = refRef, cmpCmp = refRef;
 
   Distances(const F ref[3], const F cmp[3]) {
+    MIRDASK_LANES_UNROLL
     for (int k = 0; k < 3; ++k) {
       r[k] = P::widen(ref[k]);
       c[k] = P::widen(cmp[k]);
     }
   }
-  static D distance(const D a[3], const D b[3]) {
+  MIRDASK_LANES_INLINE static D distance(const D a[3], const D b[3]) {
     const D e0 = a[0] - b[0], e1 = a[1] - b[1], e2 = a[2] - b[2];
     return P::root(e0 * e0 + e1 * e1 + e2 * e2);
   }
-  void add(const F ref[3], const F cmp[3]) {
+  MIRDASK_LANES_INLINE void add(const F ref[3], const F cmp[3]) {
     const D p[3] = {P::widen(ref[0]), P::widen(ref[1]), P::widen(ref[2])};
     const D q[3] = {P::widen(cmp[0]), P::widen(cmp[1]), P::widen(cmp[2])};
     refRef = P::narrow(P::widen(refRef) + distance(r, p));
@@ -60,6 +61,7 @@ struct EmergenceKernel {
   void pixels(int index, const int* offsets, int count, float* out) const {
     using F = typename P::F;
     F ref[3], cmp[3];
+    MIRDASK_LANES_UNROLL
     for (int k = 0; k < 3; ++k) {
       ref[k] = P::load(planes[k] + index);
       cmp[k] = P::load(planes[3 + k] + index);
@@ -67,6 +69,7 @@ struct EmergenceKernel {
     Distances<P> sums(ref, cmp);
     for (int i = 0; i < count; ++i) {
       const int at = index + offsets[i];
+      MIRDASK_LANES_UNROLL
       for (int k = 0; k < 3; ++k) {
         ref[k] = P::load(planes[k] + at);
         cmp[k] = P::load(planes[3 + k] + at);
@@ -102,7 +105,7 @@ void difLocEmerg::compute() {
     EmergenceKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]},
                            resultImage.size() - 1,
                            {&meanRefRef, &meanRefCmp, &meanCmpRef, &meanCmpCmp}};
-    walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
+    walkRows<lanes::Pack<4>>(name, resultImage, neighbourhood, kernel);
     return;
   }
   ImlBorder<float>::Iterator refIt(ref), cmpIt(cmp);

@@ -22,12 +22,14 @@ float criterion(const float squares[6], const float d[3], int n, float threshold
 // The criteria of P::size pixels with n samples each: the means first, then the squared
 // deviations summed from the first sample to the last.
 template <class P, class Samples>
-void criteria(const Samples& samples, int n, float threshold, float* out) {
+MIRDASK_LANES_INLINE void criteria(const Samples& samples, int n, float threshold, float* out) {
   using F = typename P::F;
   F mean[6], squares[6];
   channelMeans<P>(samples, n, mean);
+  MIRDASK_LANES_UNROLL
   for (int c = 0; c < 6; ++c) squares[c] = P::splat(0.0f);
   for (int i = 0; i < n; ++i)
+    MIRDASK_LANES_UNROLL
     for (int c = 0; c < 6; ++c) {
       const F deviation = samples.get(c, i) - mean[c];
       squares[c] += deviation * deviation;
@@ -35,6 +37,7 @@ void criteria(const Samples& samples, int n, float threshold, float* out) {
   const F d[3] = {mean[0] - mean[3], mean[1] - mean[4], mean[2] - mean[5]};
   for (int l = 0; l < P::size; ++l) {
     float s[6];
+    MIRDASK_LANES_UNROLL
     for (int c = 0; c < 6; ++c) s[c] = P::lane(squares[c], l);
     const float ld[3] = {P::lane(d[0], l), P::lane(d[1], l), P::lane(d[2], l)};
     out[l] = criterion(s, ld, n, threshold);
