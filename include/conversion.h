@@ -7,9 +7,9 @@
 // The plain conversions override convert and compute their result directly.
 //
 // The illuminant index (0 to 3) selects an entry of whitePoints, rgbToXyzMatrices and
-// xyzToRgbMatrices; it is stored unchecked, keeping it in range is the caller's duty.
-// Conversions are never copied or assigned. convert allocates nothing, so that it can run once per
-// pixel; `in` and `out` must be distinct arrays.
+// xyzToRgbMatrices; a constructor given any other index fails the check "illuminant out of range"
+// (Error). Conversions are never copied or assigned. convert allocates nothing, so that it can run
+// once per pixel; `in` and `out` must be distinct arrays.
 #ifndef MIRDASK_CONVERSION_H
 #define MIRDASK_CONVERSION_H
 
@@ -32,7 +32,8 @@ class Conversion {
  public:
   // No steps: convert leaves `out` as it was.
   Conversion();
-  // n steps, the pointers left for the derived constructor to fill.
+  // n steps, the pointers left for the derived constructor to fill; n < 0 fails the check
+  // "negative step count" (Error).
   explicit Conversion(int n);
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;

@@ -6,9 +6,26 @@
 
 #include "timing.h"
 
+namespace {
+
+// Whether the image has three layers that each hold width x height pixels, the planes that the
+// pixel loop reads (a layer of another size, or one whose storage was released, would be read past
+// its end).
+bool hasThreeWholeLayers(const ImageLayer<unsigned char>& image) {
+  if (image.layers() != 3) return false;
+  const int w = image.width(), h = image.height();
+  for (int k = 0; k < 3; ++k) {
+    const Layer<unsigned char> layer = image.getLayer(k);
+    if (layer.width() != w || layer.height() != h || layer.size() != w * h) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ImageLayer<float> convertColorSpace(ImageLayer<unsigned char>& image, Conversion& conversion) {
   std::cout << "color space conversion" << std::endl;
-  if (image.layers() != 3) {
+  if (!hasThreeWholeLayers(image)) {
     std::cerr << "Color space conversion error" << std::endl;
     std::exit(1);
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "failure.h"
+
 const double whitePoints[4][3] = {
     {98.04, 100, 118.1},
     {100, 100, 100},
@@ -67,11 +69,24 @@ const OpponentFactors& opponentFactors() {
   return factors;
 }
 
+// The index of a new conversion's illuminant, one of the four table entries.
+int checkedIlluminant(int illuminant) {
+  assume(illuminant >= 0 && illuminant < 4, "illuminant out of range");
+  return illuminant;
+}
+
+// The size of a new conversion's step array.
+std::uint32_t checkedStepCount(int n) {
+  assume(n >= 0, "negative step count");
+  return static_cast<std::uint32_t>(n);
+}
+
 }  // namespace
 
 Conversion::Conversion() : steps(nullptr), stepCount(0) {}
 
-Conversion::Conversion(int n) : steps(new Conversion*[n]()), stepCount(static_cast<std::uint32_t>(n)) {}
+Conversion::Conversion(int n)
+    : steps(new Conversion*[checkedStepCount(n)]()), stepCount(static_cast<std::uint32_t>(n)) {}
 
 Conversion::~Conversion() { delete[] steps; }
 
@@ -89,11 +104,11 @@ void RgbToRgb::convert(const double in[3], double out[3]) {
   for (int k = 0; k < 3; ++k) out[k] = in[k];
 }
 
-RgbToXyz::RgbToXyz(int illuminant) : Conversion(), illuminant(illuminant) {}
+RgbToXyz::RgbToXyz(int illuminant) : Conversion(), illuminant(checkedIlluminant(illuminant)) {}
 
 void RgbToXyz::convert(const double in[3], double out[3]) { applyMatrix(in, out, rgbToXyzMatrices[illuminant]); }
 
-XyzToRgb::XyzToRgb(int illuminant) : Conversion(), illuminant(illuminant) {}
+XyzToRgb::XyzToRgb(int illuminant) : Conversion(), illuminant(checkedIlluminant(illuminant)) {}
 
 void XyzToRgb::convert(const double in[3], double out[3]) { applyMatrix(in, out, xyzToRgbMatrices[illuminant]); }
 
@@ -111,7 +126,7 @@ void RgbToI1i2i3::convert(const double in[3], double out[3]) { applyMatrix(in, o
 
 void I1i2i3ToRgb::convert(const double in[3], double out[3]) { applyMatrix(in, out, i1i2i3ToRgbMatrix); }
 
-XyzToLuvLab::XyzToLuvLab(int illuminant) : Conversion(), illuminant(illuminant) {}
+XyzToLuvLab::XyzToLuvLab(int illuminant) : Conversion(), illuminant(checkedIlluminant(illuminant)) {}
 
 double XyzToLuvLab::lightness(const double xyz[3]) const {
   return 116.0 * cieF(xyz[1] / whitePoints[illuminant][1]) - 16.0;

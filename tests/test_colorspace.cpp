@@ -1,6 +1,7 @@
 // Whole-image colour conversion: pixel placement, progress lines and the layer-count check.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <regex>
 #include <string>
@@ -100,5 +101,31 @@ TEST(ColorSpace, ImageWithoutThreeLayersEndsTheProcessWithStatusOne) {
         },
         ::testing::ExitedWithCode(1), ::testing::Eq("color space conversion\nColor space conversion error\n"))
         << layers << " layers";
+  }
+}
+
+TEST(ColorSpace, LayersThatDoNotAllHoldWidthByHeightPixelsEndTheProcessWithStatusOne) {
+  RgbToRgb identity;
+  struct Case {
+    const char* name;
+    std::function<void(ImageLayer<unsigned char>&)> spoil;
+  };
+  const Case cases[] = {
+      {"layer 1 of 2 by 2", [](ImageLayer<unsigned char>& image) { image[1].alloc(2, 2); }},
+      {"layer 0 of 2 by 2, the others larger", [](ImageLayer<unsigned char>& image) { image[0].alloc(2, 2); }},
+      {"layer 2 of 3 by 4, as many pixels in another shape",
+       [](ImageLayer<unsigned char>& image) { image[2].alloc(height, width); }},
+      {"layer 1 without storage", [](ImageLayer<unsigned char>& image) { image[1].destroy(); }},
+  };
+  for (const Case& c : cases) {
+    ImageLayer<unsigned char> image = placeImage(3);
+    c.spoil(image);
+    EXPECT_EXIT(
+        {
+          std::cout.rdbuf(std::cerr.rdbuf());
+          convertColorSpace(image, identity);
+        },
+        ::testing::ExitedWithCode(1), ::testing::Eq("color space conversion\nColor space conversion error\n"))
+        << c.name;
   }
 }
