@@ -11,6 +11,7 @@
 // and the pixel loop. An image without exactly three layers, or with a layer that does not hold
 // width x height pixels (a layer of another size, or one without storage), ends the process with
 // status 1 after "Color space conversion error" on standard error. Neither argument is changed.
+// The pixels are converted by convertPlanes (conversion.h).
 ImageLayer<float> convertColorSpace(ImageLayer<unsigned char>& image, Conversion& conversion);
 
 #endif

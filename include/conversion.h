@@ -10,10 +10,23 @@
 // xyzToRgbMatrices; a constructor given any other index fails the check "illuminant out of range"
 // (Error). Conversions are never copied or assigned. convert allocates nothing, so that it can run
 // once per pixel; `in` and `out` must be distinct arrays.
+//
+// convertPlanes applies a conversion to whole pixel planes. For the conversions the tool builds it
+// runs one loop with the formulas inlined, the same double arithmetic in the same order as their
+// convert, so the floats are the same bit for bit; every other conversion is called per pixel.
 #ifndef MIRDASK_CONVERSION_H
 #define MIRDASK_CONVERSION_H
 
 #include <cstdint>
+
+class Conversion;
+
+// Converts n pixels held in three byte planes (R, G, B) into three float planes: element p of
+// to[k] is component k of `conversion.convert` of the three bytes at p, rounded to float. An
+// object of exactly the class RgbToRgb, RgbToXyz, RgbToO1O2O3, RgbToI1i2i3, RgbToLuv or RgbToLab
+// (the composites with the steps their constructor set) is converted by a fused loop chosen once
+// for all pixels; any other conversion, a subclass included, by a call of its convert per pixel.
+void convertPlanes(Conversion& conversion, const unsigned char* const from[3], float* const to[3], long long n);
 
 // White points (Xn, Yn, Zn) by illuminant index.
 extern const double whitePoints[4][3];
@@ -62,6 +75,7 @@ class RgbToXyz : public Conversion {
   void convert(const double in[3], double out[3]) override;
 
  private:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   int illuminant;
 };
 
@@ -107,6 +121,7 @@ class XyzToLuvLab : public Conversion {
   double lightness(const double xyz[3]) const;
 
  protected:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   int illuminant;
 };
 
@@ -130,6 +145,7 @@ class RgbToLuv : public Conversion {
   explicit RgbToLuv(int illuminant);
 
  private:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   RgbToXyz rgbToXyz;
   XyzToLuv xyzToLuv;
 };
@@ -140,6 +156,7 @@ class RgbToLab : public Conversion {
   explicit RgbToLab(int illuminant);
 
  private:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   RgbToXyz rgbToXyz;
   XyzToLab xyzToLab;
 };
