@@ -99,6 +99,12 @@ TEST(Emergence, WorkedExample) {
   EXPECT_FLOAT_EQ(pairValue(op("emerg"), {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}), 127.5f);
 }
 
+TEST(Emergence, TheLargerOfTheTwoDifferencesCounts) {
+  // Means from the reference centre 1 and 4.5 (d1 = 3.5), from the compared centre 3 and 0.5
+  // (d2 = 2.5); the four span 0.5 to 4.5, so D = 3.5 gives 255 (1 - 3.5 / 4).
+  EXPECT_FLOAT_EQ(pairValue(op("emerg"), {0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {5, 0, 0}), 31.875f);
+}
+
 TEST(Emergence, SingleEntryAndUniformAreas) {
   ImageLayer<unsigned char> ref = rgbImage(3, 3, [](int, int) { return Colour{10, 10, 10}; });
   ImageLayer<unsigned char> cmp = rgbImage(3, 3, [](int, int) { return Colour{20, 10, 10}; });
@@ -122,6 +128,18 @@ TEST(Correlation, VarianceRules) {
   EXPECT_FLOAT_EQ(pairValue(corr, {5, 5, 5}, {5, 5, 5}, {0, 0, 0}, {4, 0, 0}), 0.0f);     // one varies
   EXPECT_FLOAT_EQ(pairValue(corr, {0, 0, 0}, {4, 0, 0}, {5, 5, 5}, {5, 5, 5}), 0.0f);     // the other
   EXPECT_NEAR(pairValue(corr, {0, 10, 0}, {4, 2, 0}, {9, 0, 3}, {5, 8, 3}), 255.0f, 1e-3);  // mirrored: k - v
+}
+
+TEST(Operators, AnEmptyNeighbourhoodGivesWhatTheEmptySumsGive) {
+  // No inside sample at all: the variances are 0 / 0. The correlation's flat rule takes them (255);
+  // the Fisher criterion's absolute differences are NaN.
+  ImageLayer<unsigned char> ref = textured(3, 0), cmp = textured(3, 5);
+  Layer<float> corr = computeMap([&] { return new difLocCorr(ref, cmp, identity, Neighbour(0), 0.5f); });
+  Layer<float> fisher = computeMap([&] { return new difLocFisher(ref, cmp, identity, Neighbour(0), 0.5f); });
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(corr[i], 255.0f) << "pixel " << i;
+    EXPECT_TRUE(std::isnan(fisher[i])) << "pixel " << i << ": " << fisher[i];
+  }
 }
 
 TEST(Fisher, FlatAreasUseTheAbsoluteDifferences) {
