@@ -6,8 +6,10 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 SANITIZE := build/sanitize
+FUZZ := build/fuzz
+FUZZ_CXX ?= $(shell command -v clang++ || command -v clang++-14)
 
-.PHONY: all run test test-release test-sanitize bench clean
+.PHONY: all run test test-release test-sanitize fuzz-replay bench clean
 
 all:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -27,6 +29,15 @@ test-sanitize:
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DMIRDASK_SANITIZE=ON -DMIRDASK_BENCH=OFF -DMIRDASK_TESTS_REQUIRED=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-replay
+
+# The libFuzzer targets (clang), each run once over its seed corpus in fuzz/corpus/: a regression
+# test of seconds. fuzz/README.md says how to fuzz for longer.
+fuzz-replay:
+	@test -n "$(FUZZ_CXX)" || { echo "clang++ is needed for the fuzz targets (Debian: clang libclang-rt-dev)"; exit 1; }
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DMIRDASK_FUZZ=ON -DMIRDASK_TESTS=OFF -DMIRDASK_BENCH=OFF
+	cmake --build $(FUZZ) -j $(JOBS)
+	cd $(FUZZ)/fuzz && ctest --output-on-failure -j $(JOBS)
 
 bench: all
 	bench/run.sh $(RELEASE)/mirdask
