@@ -2,6 +2,8 @@
 #   make          build the tool (build/release/mirdask)
 #   make run      build it and compare the shipped sample pair
 #   make test     build and run the whole test suite, plainly and under ASan + UBSan
+#                 (the sanitizer part ends with make fuzz-replay)
+#   make fuzz-replay  build the fuzz targets with clang and run each once over its seed corpus
 #   make bench    time whole runs on a generated 450 by 450 pair (bench/run.sh)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
