@@ -14,12 +14,20 @@ ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector
   return image;
 }
 
-Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed) {
-  testing::internal::CaptureStdout();
-  std::unique_ptr<dif> op(make());
-  op->compute();
-  ImageLayer<float> result = op->result();
+StdoutCapture::StdoutCapture(std::string* printed) : printed(printed) { testing::internal::CaptureStdout(); }
+
+StdoutCapture::~StdoutCapture() {
   const std::string out = testing::internal::GetCapturedStdout();
   if (printed) *printed = out;
+}
+
+Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed) {
+  ImageLayer<float> result;
+  {
+    StdoutCapture capture(printed);
+    std::unique_ptr<dif> op(make());
+    op->compute();
+    result = op->result();
+  }
   return result[0];
 }

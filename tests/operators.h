@@ -14,6 +14,19 @@
 // A w by h three-layer byte image whose pixel (x, y) holds rgb(x, y).
 ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector<int>(int x, int y)>& rgb);
 
+// Standard output goes to a buffer while this guard lives, also when a check throws; what was
+// written lands in *printed (when given) at the end.
+class StdoutCapture {
+ public:
+  explicit StdoutCapture(std::string* printed = nullptr);
+  ~StdoutCapture();
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+ private:
+  std::string* printed;
+};
+
 // Runs compute() on the operator made by `make` (its constructor's output is captured too) and
 // returns layer 0 of its result; `printed` receives what the construction and compute wrote.
 Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed = nullptr);

@@ -187,6 +187,13 @@ TEST_F(Tool, FailedChecksEndTheRunWithStatusTwo) {
   }
 }
 
+TEST_F(Tool, AnOrdinaryFailedCheckEndsTheRunWithStatusTwo) {
+  writeFile(dir.path("empty.ppm"), "P6\n0 0\n255\n");
+  ToolRun r = run({"-i1", "empty.ppm", "-i2", "cmp.ppm", "-o", "m.pgm", "-dif", "lum"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(isReport(r.err, "failed assumption : ", "Unable to read size information", "../include/imagelayer.h"));
+}
+
 TEST_F(Tool, EveryOperatorRunsWithItsOwnLines) {
   const std::string conversions = "color space conversion\ndone (Ts)\ncolor space conversion\ndone (Ts)\n";
   const std::pair<const char*, std::string> cases[] = {

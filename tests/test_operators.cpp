@@ -12,6 +12,7 @@
 #include "diflocchro.h"
 #include "diflocemerg.h"
 #include "diflocfisher.h"
+#include "difloclum.h"
 #include "operators.h"
 #include "support.h"
 
@@ -99,6 +100,12 @@ TEST(Emergence, WorkedExample) {
   EXPECT_FLOAT_EQ(pairValue(op("emerg"), {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}), 127.5f);
 }
 
+TEST(Emergence, TheLargerOfTheTwoDifferencesCounts) {
+  // Means from the reference centre 1 and 4.5 (d1 = 3.5), from the compared centre 3 and 0.5
+  // (d2 = 2.5); the four span 0.5 to 4.5, so D = 3.5 gives 255 (1 - 3.5 / 4).
+  EXPECT_FLOAT_EQ(pairValue(op("emerg"), {0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {5, 0, 0}), 31.875f);
+}
+
 TEST(Emergence, SingleEntryAndUniformAreas) {
   ImageLayer<unsigned char> ref = rgbImage(3, 3, [](int, int) { return Colour{10, 10, 10}; });
   ImageLayer<unsigned char> cmp = rgbImage(3, 3, [](int, int) { return Colour{20, 10, 10}; });
@@ -122,6 +129,18 @@ TEST(Correlation, VarianceRules) {
   EXPECT_FLOAT_EQ(pairValue(corr, {5, 5, 5}, {5, 5, 5}, {0, 0, 0}, {4, 0, 0}), 0.0f);     // one varies
   EXPECT_FLOAT_EQ(pairValue(corr, {0, 0, 0}, {4, 0, 0}, {5, 5, 5}, {5, 5, 5}), 0.0f);     // the other
   EXPECT_NEAR(pairValue(corr, {0, 10, 0}, {4, 2, 0}, {9, 0, 3}, {5, 8, 3}), 255.0f, 1e-3);  // mirrored: k - v
+}
+
+TEST(Operators, AnEmptyNeighbourhoodGivesWhatTheEmptySumsGive) {
+  // No inside sample at all: the variances are 0 / 0. The correlation's flat rule takes them (255);
+  // the Fisher criterion's absolute differences are NaN.
+  ImageLayer<unsigned char> ref = textured(3, 0), cmp = textured(3, 5);
+  Layer<float> corr = computeMap([&] { return new difLocCorr(ref, cmp, identity, Neighbour(0), 0.5f); });
+  Layer<float> fisher = computeMap([&] { return new difLocFisher(ref, cmp, identity, Neighbour(0), 0.5f); });
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(corr[i], 255.0f) << "pixel " << i;
+    EXPECT_TRUE(std::isnan(fisher[i])) << "pixel " << i << ": " << fisher[i];
+  }
 }
 
 TEST(Fisher, FlatAreasUseTheAbsoluteDifferences) {
@@ -156,6 +175,61 @@ TEST(Operators, CornersUseTheirFourInsideNeighbours) {
     EXPECT_NEAR(map[0], 255.0f, 1e-3);
     EXPECT_LT(map[15], 254.0f) << map[15];
     EXPECT_LT(map[10], 254.0f) << map[10];
+  }
+}
+
+namespace {
+// compute() of a correlation or Fisher operator against its per-pixel member, called through
+// iterators on the same converted images: value(member result) must give every map value exactly.
+template <class Op, class Member, class Value>
+void expectMapFromMember(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, const Neighbour& n, Member member,
+                         Value value) {
+  StdoutCapture capture;
+  Op op(ref, cmp, identity, n, 0.5f);
+  op.compute();
+  Layer<float> map = op.result()[0];
+  ImlBorder<float> a(convertColorSpace(ref, identity)), b(convertColorSpace(cmp, identity));
+  ImlBorder<float>::Iterator ia(a), ib(b);
+  for (int i = 0; i < map.size(); ++i, ++ia, ++ib) {
+    const float expected = value((op.*member)(ia, ib));
+    if (std::isnan(expected)) EXPECT_TRUE(std::isnan(map[i])) << "pixel " << i;
+    else EXPECT_EQ(map[i], expected) << "pixel (" << i % ref.width() << ", " << i / ref.width() << ")";
+  }
+}
+}  // namespace
+
+TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
+  // Rows of 13 pixels (not a multiple of the pixels computed side by side) and entries reaching
+  // out unevenly, one of them beyond every pixel of the image.
+  const auto colours = [](int seed) {
+    return [seed](int x, int y) { return Colour{(37 * x + 11 * y + seed) % 256, (x * y + 3 * seed) % 256, (13 * x + 29 * y * y) % 256}; };
+  };
+  ImageLayer<unsigned char> ref = rgbImage(13, 11, colours(0)), cmp = rgbImage(13, 11, colours(7));
+  const Neighbour uneven(8, 0, 0, -3, 1, 2, -2, 5, 0, 1, 4, -1, -6, 40, 0, -12, 3);
+  for (const Neighbour& n : {uneven, Neighbour(3, 3), Neighbour(5, 7)}) {
+    expectMapFromMember<difLocCorr>(ref, cmp, n, &difLocCorr::correlation, [](float c) { return static_cast<float>(255.0 * c); });
+    expectMapFromMember<difLocFisher>(ref, cmp, n, &difLocFisher::fisher, [](float f) { return 255.0f * (1.0f - f); });
+  }
+}
+
+TEST(Operators, ImagesOfDifferentSizesAreNeverReadBeyondTheirEnd) {
+  // A compared image with fewer pixels than the reference fails the bounds check of the first
+  // read beyond it. A wider one is read at the reference's positions by the luminance and
+  // chrominance operators; the others test their neighbours on its own grid and so read the
+  // reference beyond its end.
+  ImageLayer<unsigned char> ref = textured(6, 0), small = textured(4, 0);
+  ImageLayer<unsigned char> wide = rgbImage(9, 6, [](int x, int y) { return Colour{7 * x, 5 * y, x * y}; });
+  const Maker lum = [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); };
+  const std::pair<const char*, Maker> cases[] = {{"lum", lum}, {"chro", op("chro")}, {"emerg", op("emerg")},
+                                                 {"corr", op("corr")}, {"fisher", op("fisher")}};
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    for (ImageLayer<unsigned char>* cmp : {&small, &wide}) {
+      const auto run = [&, make = make] { return computeMap([&] { return make(ref, *cmp, identity, Neighbour(3, 3)); }); };
+      const bool readsAtTheReferencePositions = std::string(name) == "lum" || std::string(name) == "chro";
+      if (cmp == &wide && readsAtTheReferencePositions) EXPECT_EQ(run().size(), 36);
+      else EXPECT_TRUE(failsWith<Error>(run, "Array : operator [] : out of range", "../include/array.h"));
+    }
   }
 }
 
