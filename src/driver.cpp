@@ -6,6 +6,8 @@
 
 namespace {
 
+RunEndHandler runEndHandler = nullptr;
+
 // The position of the first argument equal to `name`, or argc when there is none.
 int find(char** argv, int argc, const char* name) {
   int i = 1;
@@ -15,7 +17,7 @@ int find(char** argv, int argc, const char* name) {
 
 [[noreturn]] void usageError() {
   printUsage();
-  std::exit(1);
+  endRun(1);
 }
 
 }  // namespace
@@ -67,5 +69,16 @@ void checkImages(ImlImage& a, ImlImage& b) {
   else if (b.width() != a.width() || b.height() != a.height()) problem = "images must have identical size";
   if (problem == nullptr) return;
   std::cerr << problem << std::endl;
-  std::exit(1);
+  endRun(1);
+}
+
+void endRun(int status) {
+  if (runEndHandler != nullptr) runEndHandler(status);
+  std::exit(status);
+}
+
+RunEndHandler setRunEndHandler(RunEndHandler handler) {
+  const RunEndHandler previous = runEndHandler;
+  runEndHandler = handler;
+  return previous;
 }

@@ -1,0 +1,49 @@
+// The PPM reader, ImageLayer<T>::loadPPM, on the input as a file, for both element types.
+// Properties: the two instances accept the same files and give the same samples; an image that
+// was read comes back unchanged from the PPM writer and the reader.
+#include <cstdint>
+
+#include "imagelayer.h"
+#include "support.h"
+
+namespace {
+
+template <class A, class B>
+bool sameSamples(const ImageLayer<A>& a, const ImageLayer<B>& b) {
+  if (a.layers() != b.layers() || a.width() != b.width() || a.height() != b.height()) return false;
+  for (int l = 0; l < a.layers(); ++l) {
+    const Layer<A> la = a.getLayer(l);
+    const Layer<B> lb = b.getLayer(l);
+    for (int i = 0; i < a.size(); ++i)
+      if (static_cast<float>((*la)[i]) != static_cast<float>((*lb)[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::quietStreams();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fuzz::ScratchFile input;
+  static fuzz::ScratchFile copy;
+  input.write(data, size);
+
+  ImageLayer<unsigned char> bytes;
+  ImageLayer<float> floats;
+  const bool readBytes = fuzz::completes([&] { bytes.loadPPM(input.name()); });
+  const bool readFloats = fuzz::completes([&] { floats.loadPPM(input.name()); });
+  fuzz::require(readBytes == readFloats, "both loadPPM instances accept the same files");
+  if (!readBytes) return 0;
+  fuzz::require(bytes.layers() == 3, "loadPPM gives three layers");
+  fuzz::require(sameSamples(bytes, floats), "both loadPPM instances give the same samples");
+
+  ImageLayer<unsigned char> again;
+  fuzz::completes([&] { bytes.savePPM(copy.name()); });
+  fuzz::require(fuzz::completes([&] { again.loadPPM(copy.name()); }), "a written PPM is read back");
+  fuzz::require(sameSamples(bytes, again), "a PPM comes back from the writer unchanged");
+  return 0;
+}
