@@ -27,20 +27,16 @@ class HandlerScope {
   RunEndHandler previous;
 };
 
-// std::cout goes to a string for the scope (the run prints its progress there).
-class StdoutCapture {
+// The run sets the standard output's number format for its quality figure; the scope puts it back.
+class CoutFormatScope {
  public:
-  StdoutCapture() : saved(std::cout.rdbuf(text.rdbuf())), flags(std::cout.flags()), precision(std::cout.precision()) {}
-  ~StdoutCapture() {
-    std::cout.rdbuf(saved);
+  CoutFormatScope() : flags(std::cout.flags()), precision(std::cout.precision()) {}
+  ~CoutFormatScope() {
     std::cout.flags(flags);
     std::cout.precision(precision);
   }
-  std::string str() const { return text.str(); }
 
  private:
-  std::ostringstream text;
-  std::streambuf* saved;
   std::ios::fmtflags flags;
   std::streamsize precision;
 };
@@ -109,10 +105,12 @@ TEST(MirdaskMain, ReturnsTheToolsExitStatuses) {
   writeFile(ref, ppm(4, 4, [](int x, int y) { return std::vector<int>{10 * x, 10 * y, 100 + x + y}; }));
   writeFile(cmp, ppm(3, 3, [](int x, int y) { return std::vector<int>{x, y, 7}; }));
   HandlerScope scope(throwRunEnded);
+  CoutFormatScope format;
   StdoutCapture out;
 
   EXPECT_EQ(run({"-i1", ref, "-i2", ref, "-o", map, "-dif", "lum"}), 0);
-  EXPECT_NE(out.str().find("Quality: 100.0%\n\n"), std::string::npos) << out.str();
+  const std::string printed = out.text();
+  EXPECT_NE(printed.find("Quality: 100.0%\n\n"), std::string::npos) << printed;
   EXPECT_EQ(readFile(map), "P5\n4 4\n255\n" + std::string(16, '\xff'));
 
   std::string err = captureStderr([&] { EXPECT_EQ(run({"-i1", ref, "-i2", ref, "-o", map, "-dif", "LUM"}), 1); });
