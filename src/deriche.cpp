@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 // The buffer checks below must end the process in every build type, release builds included,
 // which define NDEBUG and would otherwise compile assert() away. <cassert> honours the NDEBUG
@@ -26,19 +28,31 @@ namespace {
 // Room for `count` floats from std::malloc, or null when they cannot be had. A block larger than
 // PTRDIFF_MAX bytes cannot be an object, so it is refused without asking. At least one float is
 // requested, so that an empty image still gets a real block (malloc(0) may give null).
-float* newBuffer(std::size_t count) {
+DericheBuffer newBuffer(std::size_t count) {
   if (count > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(float)) return nullptr;
-  return static_cast<float*>(std::malloc((count > 0 ? count : 1) * sizeof(float)));
+  return DericheBuffer(static_cast<float*>(std::malloc((count > 0 ? count : 1) * sizeof(float))));
 }
 
 // a * b, or SIZE_MAX when the product does not fit: a count that no buffer can hold.
 std::size_t product(std::size_t a, std::size_t b) { return a != 0 && b > SIZE_MAX / a ? SIZE_MAX : a * b; }
 
+// The raw elements of every layer, each checked first to have the image's width and height (the
+// readers walk every layer with W*H values).
+std::vector<const float*> layerPlanes(const DericheState& s) {
+  std::vector<const float*> planes;
+  for (int l = 0; l < s.layerCount; ++l) {
+    const Layer<float> plane = s.image[l];
+    assume(plane.width() == s.width && plane.height() == s.height, "DericheState : layers of different sizes");
+    planes.push_back(*plane);
+  }
+  return planes;
+}
+
 // The image's sizes and the two working buffers of one recursive pass, causal and anticausal.
 struct PassBuffers {
   std::size_t W, H, L, count;
-  float* Yp;
-  float* Ym;
+  DericheBuffer Yp;
+  DericheBuffer Ym;
 };
 
 PassBuffers passBuffers(int width, int height, int layerCount) {
@@ -46,11 +60,11 @@ PassBuffers passBuffers(int width, int height, int layerCount) {
   const std::size_t H = static_cast<std::size_t>(height);
   const std::size_t L = static_cast<std::size_t>(layerCount);
   const std::size_t count = product(product(W, H), L);
-  float* Yp = newBuffer(count);
+  DericheBuffer Yp = newBuffer(count);
   assert(Yp);
-  float* Ym = newBuffer(count);
+  DericheBuffer Ym = newBuffer(count);
   assert(Ym);
-  return {W, H, L, count, Yp, Ym};
+  return {W, H, L, count, std::move(Yp), std::move(Ym)};
 }
 
 // The length and the lane count of a bundle of lines.
@@ -187,31 +201,24 @@ ImageLayer<float> gradientY(ImageLayer<float> image, float alpha) {
 }
 
 ImageLayer<float> DericheState::magnitude() {
-  float* x = interleave();
-  float* gx = derivX(x);
-  float* gy = derivY(x);
-  std::free(x);
+  DericheBuffer x = interleave();
+  DericheBuffer gx = derivX(x.get());
+  DericheBuffer gy = derivY(x.get());
+  x.reset();
   float max = 0.0f;
-  float* m = multiChannelMagnitude(gx, gy, max);
-  std::free(gx);
-  std::free(gy);
-  ImageLayer<float> result = toImage(m, max);
-  std::free(m);
-  return result;
+  const DericheBuffer m = multiChannelMagnitude(gx.get(), gy.get(), max);
+  gx.reset();
+  gy.reset();
+  return toImage(m.get(), max);
 }
 
 namespace {
 // The magnitude of one derivative alone, over the layers, scaled to 255.
-ImageLayer<float> singleDerivative(const DericheState& state, float* (DericheState::*derivative)(const float*) const) {
-  float* x = state.interleave();
-  float* g = (state.*derivative)(x);
-  std::free(x);
+ImageLayer<float> singleDerivative(const DericheState& state, DericheBuffer (DericheState::*derivative)(const float*) const) {
+  const DericheBuffer g = (state.*derivative)(state.interleave().get());
   float max = 0.0f;
-  float* m = state.normOverLayers(g, max);
-  std::free(g);
-  ImageLayer<float> result = state.toImage(m, max);
-  std::free(m);
-  return result;
+  const DericheBuffer m = state.normOverLayers(g.get(), max);
+  return state.toImage(m.get(), max);
 }
 }  // namespace
 
@@ -219,26 +226,25 @@ ImageLayer<float> DericheState::magnitudeX() { return singleDerivative(*this, &D
 
 ImageLayer<float> DericheState::magnitudeY() { return singleDerivative(*this, &DericheState::derivY); }
 
-float* DericheState::interleave() const {
+DericheBuffer DericheState::interleave() const {
   const std::size_t layersPerPixel = static_cast<std::size_t>(layerCount);
-  float* interleaved = newBuffer(product(product(width, height), layersPerPixel));
+  const std::size_t pixels = product(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+  DericheBuffer interleaved = newBuffer(product(pixels, layersPerPixel));
   assert(interleaved);
-  const std::size_t pixels = static_cast<std::size_t>(image.size());
+  const std::vector<const float*> planes = layerPlanes(*this);
   for (int l = 0; l < layerCount; ++l) {
-    const Layer<float> plane = image[l];
-    const float* from = *plane;
-    float* to = interleaved + l;
+    const float* from = planes[static_cast<std::size_t>(l)];
+    float* to = interleaved.get() + l;
     for (std::size_t i = 0; i < pixels; ++i) to[i * layersPerPixel] = from[i];
   }
   return interleaved;
 }
 
-float* DericheState::derivRows(const float* x) const {
-  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
+DericheBuffer DericheState::derivRows(const float* x) const {
+  auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (W < 2) {
-    noDerivative(Yp, count);
-    std::free(Ym);
-    return Yp;
+    noDerivative(Yp.get(), count);
+    return std::move(Yp);
   }
   const Lines row{W, L};
   const std::size_t rowSize = W * L;
@@ -246,8 +252,8 @@ float* DericheState::derivRows(const float* x) const {
   const std::size_t prev = (W - 2) * L;
   for (std::size_t y = 0; y < H; ++y) {
     const float* in = x + y * rowSize;
-    float* p = Yp + y * rowSize;
-    float* m = Ym + y * rowSize;
+    float* p = Yp.get() + y * rowSize;
+    float* m = Ym.get() + y * rowSize;
     for (std::size_t l = 0; l < L; ++l) {
       // Yp[0] = x[0];   Yp[1] = x[0] - b1*x[1] - b2*x[1]
       p[l] = in[l];
@@ -259,17 +265,15 @@ float* DericheState::derivRows(const float* x) const {
     derivCausal(in, p, row, b1, b2);
     derivAnticausal(in, m, row, b1, b2);
   }
-  combineDerivative(Yp, Ym, count, derivScale);
-  std::free(Ym);
-  return Yp;
+  combineDerivative(Yp.get(), Ym.get(), count, derivScale);
+  return std::move(Yp);
 }
 
-float* DericheState::derivCols(const float* x) const {
-  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
+DericheBuffer DericheState::derivCols(const float* x) const {
+  auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (H < 2) {
-    noDerivative(Yp, count);
-    std::free(Ym);
-    return Yp;
+    noDerivative(Yp.get(), count);
+    return std::move(Yp);
   }
   const std::size_t rowSize = W * L;
   const Lines columns{H, rowSize};
@@ -283,19 +287,17 @@ float* DericheState::derivCols(const float* x) const {
     Ym[last + j] = x[prev + j];
     Ym[prev + j] = x[prev + j];
   }
-  derivCausal(x, Yp, columns, b1, b2);
-  derivAnticausal(x, Ym, columns, b1, b2);
-  combineDerivative(Yp, Ym, count, derivScale);
-  std::free(Ym);
-  return Yp;
+  derivCausal(x, Yp.get(), columns, b1, b2);
+  derivAnticausal(x, Ym.get(), columns, b1, b2);
+  combineDerivative(Yp.get(), Ym.get(), count, derivScale);
+  return std::move(Yp);
 }
 
-float* DericheState::smoothRows(const float* x) const {
-  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
+DericheBuffer DericheState::smoothRows(const float* x) const {
+  auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (W < 2) {
-    singleValueSmoothing(x, Yp, count, a0);
-    std::free(Ym);
-    return Yp;
+    singleValueSmoothing(x, Yp.get(), count, a0);
+    return std::move(Yp);
   }
   const Lines row{W, L};
   const std::size_t rowSize = W * L;
@@ -303,8 +305,8 @@ float* DericheState::smoothRows(const float* x) const {
   const std::size_t prev = (W - 2) * L;
   for (std::size_t y = 0; y < H; ++y) {
     const float* in = x + y * rowSize;
-    float* p = Yp + y * rowSize;
-    float* m = Ym + y * rowSize;
+    float* p = Yp.get() + y * rowSize;
+    float* m = Ym.get() + y * rowSize;
     smoothCausalStart(in, p, row, *this);
     for (std::size_t l = 0; l < L; ++l) {
       // Ym[N-1] = 0;   Ym[N-2] = a2*x[N-1]
@@ -314,54 +316,41 @@ float* DericheState::smoothRows(const float* x) const {
     smoothCausal(in, p, row, *this);
     smoothAnticausal(in, m, row, *this);
   }
-  combineSmoothing(Yp, Ym, count);
-  std::free(Ym);
-  return Yp;
+  combineSmoothing(Yp.get(), Ym.get(), count);
+  return std::move(Yp);
 }
 
-float* DericheState::smoothCols(const float* x) const {
-  const auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
+DericheBuffer DericheState::smoothCols(const float* x) const {
+  auto [W, H, L, count, Yp, Ym] = passBuffers(width, height, layerCount);
   if (H < 2) {
-    singleValueSmoothing(x, Yp, count, a0);
-    std::free(Ym);
-    return Yp;
+    singleValueSmoothing(x, Yp.get(), count, a0);
+    return std::move(Yp);
   }
   const std::size_t rowSize = W * L;
   const Lines columns{H, rowSize};
   const std::size_t last = (H - 1) * rowSize;
   const std::size_t prev = (H - 2) * rowSize;
-  smoothCausalStart(x, Yp, columns, *this);
+  smoothCausalStart(x, Yp.get(), columns, *this);
   for (std::size_t j = 0; j < rowSize; ++j) {
     // Ym[N-1] = a2*x[N-2] + a3*x[N-2];   Ym[N-2] = the same value
     const float start = a2 * x[prev + j] + a3 * x[prev + j];
     Ym[last + j] = start;
     Ym[prev + j] = start;
   }
-  smoothCausal(x, Yp, columns, *this);
-  smoothAnticausal(x, Ym, columns, *this);
-  combineSmoothing(Yp, Ym, count);
-  std::free(Ym);
-  return Yp;
+  smoothCausal(x, Yp.get(), columns, *this);
+  smoothAnticausal(x, Ym.get(), columns, *this);
+  combineSmoothing(Yp.get(), Ym.get(), count);
+  return std::move(Yp);
 }
 
-float* DericheState::derivX(const float* x) const {
-  float* rows = derivRows(x);
-  float* result = smoothCols(rows);
-  std::free(rows);
-  return result;
-}
+DericheBuffer DericheState::derivX(const float* x) const { return smoothCols(derivRows(x).get()); }
 
-float* DericheState::derivY(const float* x) const {
-  float* rows = smoothRows(x);
-  float* result = derivCols(rows);
-  std::free(rows);
-  return result;
-}
+DericheBuffer DericheState::derivY(const float* x) const { return derivCols(smoothRows(x).get()); }
 
-float* DericheState::multiChannelMagnitude(const float* gx, const float* gy, float& max) const {
+DericheBuffer DericheState::multiChannelMagnitude(const float* gx, const float* gy, float& max) const {
   const std::size_t pixels = product(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
   const std::size_t L = static_cast<std::size_t>(layerCount);
-  float* magnitudes = newBuffer(pixels);
+  DericheBuffer magnitudes = newBuffer(pixels);
   assert(magnitudes);
   max = 0.0f;
   for (std::size_t i = 0; i < pixels; ++i) {
@@ -387,10 +376,10 @@ float* DericheState::multiChannelMagnitude(const float* gx, const float* gy, flo
   return magnitudes;
 }
 
-float* DericheState::normOverLayers(const float* g, float& max) const {
+DericheBuffer DericheState::normOverLayers(const float* g, float& max) const {
   const std::size_t pixels = product(static_cast<std::size_t>(width), static_cast<std::size_t>(height));
   const std::size_t L = static_cast<std::size_t>(layerCount);
-  float* magnitudes = newBuffer(pixels);
+  DericheBuffer magnitudes = newBuffer(pixels);
   assert(magnitudes);
   max = 0.0f;
   for (std::size_t i = 0; i < pixels; ++i) {
