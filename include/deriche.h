@@ -51,7 +51,9 @@ class DericheState {
   ~DericheState();
 
   // One-layer W by H images scaled to 0 .. 255: the multi-channel gradient magnitude, and the
-  // magnitude over the layers of the horizontal or the vertical derivative alone.
+  // magnitude over the layers of the horizontal or the vertical derivative alone. They run the
+  // passes below block by block over the image rows, with no image-sized working buffer; the
+  // values are those of the passes run one after the other.
   ImageLayer<float> magnitude();
   ImageLayer<float> magnitudeX();
   ImageLayer<float> magnitudeY();

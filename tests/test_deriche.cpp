@@ -457,9 +457,9 @@ TEST(DericheDeathTest, BufferThatCannotBeHadEndsTheProcess) {
     const char* pattern;
   } cases[] = {
       {"interleave", [&] { s.interleave(); }, "Assertion.*interleaved"},
-      {"derivRows", [&] { s.derivRows(some); }, "Assertion.*Yp"},
+      {"derivRows", [&] { s.derivRows(some); }, "Assertion.*result"},
       {"derivCols", [&] { s.derivCols(some); }, "Assertion.*Yp"},
-      {"smoothRows", [&] { s.smoothRows(some); }, "Assertion.*Yp"},
+      {"smoothRows", [&] { s.smoothRows(some); }, "Assertion.*result"},
       {"smoothCols", [&] { s.smoothCols(some); }, "Assertion.*Yp"},
       {"multiChannelMagnitude", [&] { s.multiChannelMagnitude(some, some, max); }, "Assertion.*magnitudes"},
       {"normOverLayers", [&] { s.normOverLayers(some, max); }, "Assertion.*magnitudes"},
