@@ -7,13 +7,26 @@
 // The plain conversions override convert and compute their result directly.
 //
 // The illuminant index (0 to 3) selects an entry of whitePoints, rgbToXyzMatrices and
-// xyzToRgbMatrices; it is stored unchecked, keeping it in range is the caller's duty.
-// Conversions are never copied or assigned. convert allocates nothing, so that it can run once per
-// pixel; `in` and `out` must be distinct arrays.
+// xyzToRgbMatrices; a constructor given any other index fails the check "illuminant out of range"
+// (Error). Conversions are never copied or assigned. convert allocates nothing, so that it can run
+// once per pixel; `in` and `out` must be distinct arrays.
+//
+// convertPlanes applies a conversion to whole pixel planes. For the conversions the tool builds it
+// runs one loop with the formulas inlined, the same double arithmetic in the same order as their
+// convert, so the floats are the same bit for bit; every other conversion is called per pixel.
 #ifndef MIRDASK_CONVERSION_H
 #define MIRDASK_CONVERSION_H
 
 #include <cstdint>
+
+class Conversion;
+
+// Converts n pixels held in three byte planes (R, G, B) into three float planes: element p of
+// to[k] is component k of `conversion.convert` of the three bytes at p, rounded to float. An
+// object of exactly the class RgbToRgb, RgbToXyz, RgbToO1O2O3, RgbToI1i2i3, RgbToLuv or RgbToLab
+// (the composites with the steps their constructor set) is converted by a fused loop chosen once
+// for all pixels; any other conversion, a subclass included, by a call of its convert per pixel.
+void convertPlanes(Conversion& conversion, const unsigned char* const from[3], float* const to[3], long long n);
 
 // White points (Xn, Yn, Zn) by illuminant index.
 extern const double whitePoints[4][3];
@@ -32,7 +45,8 @@ class Conversion {
  public:
   // No steps: convert leaves `out` as it was.
   Conversion();
-  // n steps, the pointers left for the derived constructor to fill.
+  // n steps, the pointers left for the derived constructor to fill; n < 0 fails the check
+  // "negative step count" (Error).
   explicit Conversion(int n);
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
@@ -61,6 +75,7 @@ class RgbToXyz : public Conversion {
   void convert(const double in[3], double out[3]) override;
 
  private:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   int illuminant;
 };
 
@@ -106,6 +121,7 @@ class XyzToLuvLab : public Conversion {
   double lightness(const double xyz[3]) const;
 
  protected:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   int illuminant;
 };
 
@@ -129,6 +145,7 @@ class RgbToLuv : public Conversion {
   explicit RgbToLuv(int illuminant);
 
  private:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   RgbToXyz rgbToXyz;
   XyzToLuv xyzToLuv;
 };
@@ -139,6 +156,7 @@ class RgbToLab : public Conversion {
   explicit RgbToLab(int illuminant);
 
  private:
+  friend void convertPlanes(Conversion&, const unsigned char* const[3], float* const[3], long long);
   RgbToXyz rgbToXyz;
   XyzToLab xyzToLab;
 };

@@ -11,6 +11,7 @@
 
 #include "imagelayer.h"
 #include "neighbour.h"
+#include "neighbourwalk.h"
 #include "timing.h"
 
 class dif {
@@ -54,12 +55,35 @@ void walkPixels(const char* name, ImageLayer<float>& resultImage, Neighbour& nei
   printDone(start);
 }
 
-// Widens [lo, hi] by v. A value replaces the minimum when it is smaller or unordered (a NaN on
-// either side), the maximum likewise.
-inline void widenRange(float v, float& lo, float& hi) {
-  if (!(v >= lo)) lo = v;
-  if (!(v <= hi)) hi = v;
+// The same frame on the shared row walk (neighbourwalk.h): the kernel reads the planes through raw
+// pointers, P::size pixels at a time in the middle of each row. The progress figures come out
+// as walkPixels prints them, and the cursor is left past the last entry as the per-pixel loops
+// leave it.
+template <class Pack, class Kernel>
+void walkRows(const char* name, ImageLayer<float>& resultImage, Neighbour& neighbourhood, Kernel& kernel) {
+  const std::clock_t start = std::clock();
+  std::cout << name << std::endl;
+  const int w = resultImage.width(), h = resultImage.height(), n = resultImage.size();
+  Layer<float> work(w, h);
+  fillOffsets(neighbourhood, w);
+  // Figures stand before the pixels p with n - 1 - p a multiple of 2048.
+  int nextFigure = n > 0 ? (n - 1) % 2048 : 0;
+  walkNeighbourhood<Pack>(neighbourhood, w, h, *work, kernel, [&](int end) {
+    for (; nextFigure < end; nextFigure += 2048) printProgress(n - 1 - nextFigure, n);
+  });
+  neighbourhood.current = neighbourhood.size();
+  resultImage[0] = work;
+  printDone(start);
 }
+
+// Whether the row walk may read both converted images through raw pointers: each has three layers
+// of the result's width and height. Any other pair goes through the iterators pixel by pixel.
+bool sameGrid(const ImageLayer<float>& result, const ImageLayer<float>& a, const ImageLayer<float>& b);
+
+// A plane that the row walk reads through raw pointers must hold every pixel of the w by h grid
+// that a neighbour can reach. One that holds fewer (images of different sizes, which the driver
+// never passes) fails the bounds check that the first read beyond it would fail.
+void requirePixels(const Array<float>& plane, const Neighbour& neighbourhood, int w, int h);
 
 // The mean byte of the layer as a percentage of 255.
 double quality(Layer<unsigned char>& layer);

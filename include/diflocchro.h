@@ -21,9 +21,6 @@ class difLocChro : public dif {
   ImageLayer<float> result() override;
 
  private:
-  float pixelValue(LBorder<float>::Iterator& ref1, LBorder<float>::Iterator& cmp1, LBorder<float>::Iterator& ref2,
-                   LBorder<float>::Iterator& cmp2);
-
   LBorder<float> refChroma1;
   LBorder<float> cmpChroma1;
   LBorder<float> refChroma2;

@@ -20,8 +20,6 @@ class difLocLum : public dif {
   ImageLayer<float> result() override;
 
  private:
-  float pixelValue(LBorder<float>::Iterator& refIt, LBorder<float>::Iterator& cmpIt);
-
   LBorder<float> refLum;
   LBorder<float> cmpLum;
   ImageLayer<float> resultImage;

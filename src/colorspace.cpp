@@ -6,9 +6,26 @@
 
 #include "timing.h"
 
+namespace {
+
+// Whether the image has three layers that each hold width x height pixels, the planes that the
+// pixel loop reads (a layer of another size, or one whose storage was released, would be read past
+// its end).
+bool hasThreeWholeLayers(const ImageLayer<unsigned char>& image) {
+  if (image.layers() != 3) return false;
+  const int w = image.width(), h = image.height();
+  for (int k = 0; k < 3; ++k) {
+    const Layer<unsigned char> layer = image.getLayer(k);
+    if (layer.width() != w || layer.height() != h || layer.size() != w * h) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ImageLayer<float> convertColorSpace(ImageLayer<unsigned char>& image, Conversion& conversion) {
   std::cout << "color space conversion" << std::endl;
-  if (image.layers() != 3) {
+  if (!hasThreeWholeLayers(image)) {
     std::cerr << "Color space conversion error" << std::endl;
     std::exit(1);
   }
@@ -18,17 +35,9 @@ ImageLayer<float> convertColorSpace(ImageLayer<unsigned char>& image, Conversion
   // The handles keep the six planes alive while the loop walks their raw element pointers.
   const Layer<unsigned char> source[3] = {image.getLayer(0), image.getLayer(1), image.getLayer(2)};
   const Layer<float> target[3] = {result.getLayer(0), result.getLayer(1), result.getLayer(2)};
-  const unsigned char* from[3] = {*source[0], *source[1], *source[2]};
-  float* to[3] = {*target[0], *target[1], *target[2]};
-
-  const long long n = static_cast<long long>(image.width()) * image.height();
-  double in[3];
-  double res[3];
-  for (long long p = 0; p < n; ++p) {
-    for (int k = 0; k < 3; ++k) in[k] = static_cast<double>(from[k][p]);
-    conversion.convert(in, res);
-    for (int k = 0; k < 3; ++k) to[k][p] = static_cast<float>(res[k]);
-  }
+  const unsigned char* const from[3] = {*source[0], *source[1], *source[2]};
+  float* const to[3] = {*target[0], *target[1], *target[2]};
+  convertPlanes(conversion, from, to, static_cast<long long>(image.width()) * image.height());
 
   printDone(t0);
   return result;

@@ -5,6 +5,53 @@
 
 #include "colorspace.h"
 
+namespace {
+
+// 255 (1 - sqrt((d1^2 + d2^2) / (r1^2 + r2^2))) in double precision; equal means are agreement,
+// also where both ranges are 0 and the formula would give 0 / 0.
+float chrominanceValue(float a1, float b1, float a2, float b2, float min1, float max1, float min2, float max2, int count) {
+  const double d1 = static_cast<double>(a1) / count - static_cast<double>(b1) / count;
+  const double d2 = static_cast<double>(a2) / count - static_cast<double>(b2) / count;
+  if (d1 == 0 && d2 == 0) return 255.0f;
+  const double r1 = static_cast<double>(max1) - min1;
+  const double r2 = static_cast<double>(max2) - min2;
+  return static_cast<float>(255.0 * (1.0 - std::sqrt((d1 * d1 + d2 * d2) / (r1 * r1 + r2 * r2))));
+}
+
+// Sums and extremes of layers 1 and 2 of both images over the inside neighbours, in entry order:
+// per neighbour a (reference 1), c (reference 2), b (compared 1), d (compared 2); the channel 1
+// extremes take a then b, the channel 2 extremes c then d.
+struct ChrominanceKernel {
+  const float* ref1;
+  const float* cmp1;
+  const float* ref2;
+  const float* cmp2;
+
+  template <class P>
+  void pixels(int index, const int* offsets, int count, float* out) const {
+    using F = typename P::F;
+    F a1 = P::splat(0.0f), b1 = a1, a2 = a1, b2 = a1;
+    F min1 = P::splat(FLT_MAX), min2 = min1, max1 = P::splat(FLT_MIN), max2 = max1;
+    for (int i = 0; i < count; ++i) {
+      const int at = index + offsets[i];
+      const F a = P::load(ref1 + at), c = P::load(ref2 + at), b = P::load(cmp1 + at), d = P::load(cmp2 + at);
+      a1 += a;
+      a2 += c;
+      b1 += b;
+      b2 += d;
+      min1 = lanes::lower(lanes::lower(min1, a), b);
+      max1 = lanes::higher(lanes::higher(max1, a), b);
+      min2 = lanes::lower(lanes::lower(min2, c), d);
+      max2 = lanes::higher(lanes::higher(max2, c), d);
+    }
+    for (int l = 0; l < P::size; ++l)
+      out[l] = chrominanceValue(P::lane(a1, l), P::lane(b1, l), P::lane(a2, l), P::lane(b2, l), P::lane(min1, l),
+                                P::lane(max1, l), P::lane(min2, l), P::lane(max2, l), count);
+  }
+};
+
+}  // namespace
+
 difLocChro::difLocChro(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conversion,
                        Neighbour neighbourhood)
     : resultImage(ref.width(), ref.height(), 1) {
@@ -22,45 +69,11 @@ difLocChro::~difLocChro() {}
 
 ImageLayer<float> difLocChro::result() { return resultImage; }
 
+// The inside test is made on the reference grid; the compared layers are read at the same positions.
 void difLocChro::compute() {
-  LBorder<float>::Iterator ref1(refChroma1), cmp1(cmpChroma1), ref2(refChroma2), cmp2(cmpChroma2);
-  walkPixels(name, resultImage, neighbourhood, [&] {
-    const float value = pixelValue(ref1, cmp1, ref2, cmp2);
-    ++ref1;
-    ++cmp1;
-    ++ref2;
-    ++cmp2;
-    return value;
-  });
-}
-
-float difLocChro::pixelValue(LBorder<float>::Iterator& ref1, LBorder<float>::Iterator& cmp1,
-                             LBorder<float>::Iterator& ref2, LBorder<float>::Iterator& cmp2) {
-  float a1 = 0, b1 = 0, a2 = 0, b2 = 0;
-  float min1 = FLT_MAX, max1 = FLT_MIN, min2 = FLT_MAX, max2 = FLT_MIN;
-  int count = 0;
-  // The inside test is made on the reference's first channel; all four layers have one size.
-  for (neighbourhood.current = 0; neighbourhood.current < neighbourhood.size(); ++neighbourhood.current) {
-    if (!ref1.valid(neighbourhood)) continue;
-    ++count;
-    const float a = ref1.fastGet(neighbourhood);
-    const float c = ref2.fastGet(neighbourhood);
-    const float b = cmp1.fastGet(neighbourhood);
-    const float d = cmp2.fastGet(neighbourhood);
-    a1 += a;
-    a2 += c;
-    b1 += b;
-    b2 += d;
-    widenRange(a, min1, max1);
-    widenRange(b, min1, max1);
-    widenRange(c, min2, max2);
-    widenRange(d, min2, max2);
-  }
-  const double d1 = static_cast<double>(a1) / count - static_cast<double>(b1) / count;
-  const double d2 = static_cast<double>(a2) / count - static_cast<double>(b2) / count;
-  // Equal means are agreement, also where both ranges are 0 and the formula would give 0 / 0.
-  if (d1 == 0 && d2 == 0) return 255.0f;
-  const double r1 = static_cast<double>(max1) - min1;
-  const double r2 = static_cast<double>(max2) - min2;
-  return static_cast<float>(255.0 * (1.0 - std::sqrt((d1 * d1 + d2 * d2) / (r1 * r1 + r2 * r2))));
+  const int w = resultImage.width(), h = resultImage.height();
+  for (const LBorder<float>* plane : {&refChroma1, &cmpChroma1, &refChroma2, &cmpChroma2})
+    requirePixels(*plane, neighbourhood, w, h);
+  ChrominanceKernel kernel{*refChroma1, *cmpChroma1, *refChroma2, *cmpChroma2};
+  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
 }

@@ -5,6 +5,45 @@
 
 #include "colorspace.h"
 
+namespace {
+
+// 255 (1 - |ln m1 - ln m2| / (ln hi - ln lo)); equal means are agreement, also where the formula
+// would divide 0 by 0 (a flat or black area).
+float luminanceValue(float m1, float m2, float lo, float hi) {
+  if (m1 == m2) return 255.0f;
+  const double spread = std::log(static_cast<double>(hi)) - std::log(static_cast<double>(lo));
+  const double gap = std::fabs(std::log(static_cast<double>(m1)) - std::log(static_cast<double>(m2)));
+  return static_cast<float>(255.0 * (1.0 - gap / spread));
+}
+
+// Sums and extremes of layer 0 of both images over the inside neighbours, in entry order: each
+// reference value, then the compared value at the same neighbour.
+struct LuminanceKernel {
+  const float* ref;
+  const float* cmp;
+
+  template <class P>
+  void pixels(int index, const int* offsets, int count, float* out) const {
+    using F = typename P::F;
+    F s1 = P::splat(0.0f), s2 = s1;
+    F lo = P::splat(FLT_MAX), hi = P::splat(FLT_MIN);
+    for (int i = 0; i < count; ++i) {
+      const F v = P::load(ref + index + offsets[i]);
+      s1 += v;
+      lo = lanes::lower(lo, v);
+      hi = lanes::higher(hi, v);
+      const F w = P::load(cmp + index + offsets[i]);
+      s2 += w;
+      lo = lanes::lower(lo, w);
+      hi = lanes::higher(hi, w);
+    }
+    const F m1 = s1 / static_cast<float>(count), m2 = s2 / static_cast<float>(count);
+    for (int l = 0; l < P::size; ++l) out[l] = luminanceValue(P::lane(m1, l), P::lane(m2, l), P::lane(lo, l), P::lane(hi, l));
+  }
+};
+
+}  // namespace
+
 difLocLum::difLocLum(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conv,
                      Neighbour neighbourhood)
     : resultImage(ref.width(), ref.height(), 1) {
@@ -18,37 +57,11 @@ difLocLum::~difLocLum() {}
 
 ImageLayer<float> difLocLum::result() { return resultImage; }
 
+// The inside test is made on the reference grid; the compared layer is read at the same positions.
 void difLocLum::compute() {
-  LBorder<float>::Iterator refIt(refLum);
-  LBorder<float>::Iterator cmpIt(cmpLum);
-  walkPixels(name, resultImage, neighbourhood, [&] {
-    const float value = pixelValue(refIt, cmpIt);
-    ++refIt;
-    ++cmpIt;
-    return value;
-  });
-}
-
-float difLocLum::pixelValue(LBorder<float>::Iterator& refIt, LBorder<float>::Iterator& cmpIt) {
-  float s1 = 0, s2 = 0;
-  float lo = FLT_MAX, hi = FLT_MIN;
-  int count = 0;
-  // Only the reference iterator answers the inside test; both images have the same size.
-  for (neighbourhood.current = 0; neighbourhood.current < neighbourhood.size(); ++neighbourhood.current) {
-    if (!refIt.valid(neighbourhood)) continue;
-    ++count;
-    const float v = refIt.fastGet(neighbourhood);
-    s1 += v;
-    widenRange(v, lo, hi);
-    const float w = cmpIt.fastGet(neighbourhood);
-    s2 += w;
-    widenRange(w, lo, hi);
-  }
-  const float m1 = s1 / count;
-  const float m2 = s2 / count;
-  // Equal means are agreement, also where the formula would divide 0 by 0 (a flat or black area).
-  if (m1 == m2) return 255.0f;
-  const double spread = std::log(static_cast<double>(hi)) - std::log(static_cast<double>(lo));
-  const double gap = std::fabs(std::log(static_cast<double>(m1)) - std::log(static_cast<double>(m2)));
-  return static_cast<float>(255.0 * (1.0 - gap / spread));
+  const int w = resultImage.width(), h = resultImage.height();
+  requirePixels(refLum, neighbourhood, w, h);
+  requirePixels(cmpLum, neighbourhood, w, h);
+  LuminanceKernel kernel{*refLum, *cmpLum};
+  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
 }

@@ -1,8 +1,10 @@
 #include "operators.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "support.h"
+
+RgbToRgb identity;
 
 ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector<int>(int x, int y)>& rgb) {
   ImageLayer<unsigned char> image(w, h, 3);
@@ -15,11 +17,18 @@ ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector
 }
 
 Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed) {
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   std::unique_ptr<dif> op(make());
   op->compute();
   ImageLayer<float> result = op->result();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = capture.text();
   if (printed) *printed = out;
   return result[0];
+}
+
+float pairValue(const Maker& make, const Colour& ref0, const Colour& ref1, const Colour& cmp0, const Colour& cmp1,
+                Conversion& conv) {
+  ImageLayer<unsigned char> ref = rgbImage(2, 1, [&](int x, int) { return x ? ref1 : ref0; });
+  ImageLayer<unsigned char> cmp = rgbImage(2, 1, [&](int x, int) { return x ? cmp1 : cmp0; });
+  return computeMap([&] { return make(ref, cmp, conv, Neighbour(2, 0, 0, 1, 0)); })[0];
 }

@@ -1,5 +1,6 @@
-// Helpers for the operator tests: small RGB images with chosen values, and running an operator
-// with its console output captured.
+// Helpers for the operator tests: small RGB images with chosen values, the conversions that make
+// the converted values the tests' own choice, and running an operator with its console output
+// captured.
 #ifndef MIRDASK_TEST_OPERATORS_H
 #define MIRDASK_TEST_OPERATORS_H
 
@@ -8,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "conversion.h"
 #include "dif.h"
 #include "imagelayer.h"
 
-// A w by h three-layer byte image whose pixel (x, y) holds rgb(x, y).
-ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector<int>(int x, int y)>& rgb);
+using Colour = std::vector<int>;
 
-// Runs compute() on the operator made by `make` (its constructor's output is captured too) and
-// returns layer 0 of its result; `printed` receives what the construction and compute wrote.
-Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed = nullptr);
+// Makes an operator on (reference, compared image, conversion, neighbourhood).
+using Maker = std::function<dif*(ImageLayer<unsigned char>&, ImageLayer<unsigned char>&, Conversion&, Neighbour)>;
 
-#include "conversion.h"
+// The RGB identity conversion: the converted image is the bytes themselves, layer 0 the red
+// channel.
+extern RgbToRgb identity;
 
 // A conversion for tests that maps every byte value through a table, channel by channel: lets a
 // byte image stand for any chosen converted values.
@@ -32,5 +34,17 @@ class Lookup : public Conversion {
  private:
   std::vector<double> table;
 };
+
+// A w by h three-layer byte image whose pixel (x, y) holds rgb(x, y).
+ImageLayer<unsigned char> rgbImage(int w, int h, const std::function<std::vector<int>(int x, int y)>& rgb);
+
+// Runs compute() on the operator made by `make` (its constructor's output is captured too) and
+// returns layer 0 of its result; `printed` receives what the construction and compute wrote.
+Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed = nullptr);
+
+// Two 2 by 1 images with the colours (ref0, ref1) and (cmp0, cmp1); the value at pixel 0 over the
+// neighbourhood of the pixel itself and its right neighbour.
+float pairValue(const Maker& make, const Colour& ref0, const Colour& ref1, const Colour& cmp0, const Colour& cmp1,
+                Conversion& conv = identity);
 
 #endif

@@ -41,6 +41,17 @@ std::string captureStderr(const std::function<void()>& f) {
   return text;
 }
 
+StdoutCapture::StdoutCapture() : open(true) { testing::internal::CaptureStdout(); }
+
+StdoutCapture::~StdoutCapture() {
+  if (open) testing::internal::GetCapturedStdout();
+}
+
+std::string StdoutCapture::text() {
+  open = false;
+  return testing::internal::GetCapturedStdout();
+}
+
 namespace {
 
 std::string sourcePath(const std::string& source) {

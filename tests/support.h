@@ -13,6 +13,21 @@
 // Runs f with the standard error stream going to a buffer; returns what it wrote.
 std::string captureStderr(const std::function<void()>& f);
 
+// Standard output goes to a buffer from construction until text() or the end of the scope, so a
+// test that throws part way cannot leave the capture open for the tests after it.
+class StdoutCapture {
+ public:
+  StdoutCapture();
+  ~StdoutCapture();
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+  // Ends the capture and returns what was written; once only.
+  std::string text();
+
+ private:
+  bool open;
+};
+
 // Checks that `report` is exactly one report line "<prefix><message> (file '<source>' at line N)"
 // and that line N of that source really holds a check with this message.
 ::testing::AssertionResult isReport(const std::string& report, const std::string& prefix,

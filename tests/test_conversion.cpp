@@ -1,11 +1,14 @@
 // Colour conversions of single triples: pinned values, round trips and the step chain.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
 #include "conversion.h"
+#include "support.h"
 
 namespace {
 
@@ -212,4 +215,31 @@ TEST(Conversion, SameInputGivesSameResultEveryTime) {
     EXPECT_TRUE(near(run(luv, 12, 34, 56), first.v[0], first.v[1], first.v[2], 0));
     EXPECT_TRUE(near(run(opponent, 12, 34, 56), firstOpponent.v[0], firstOpponent.v[1], firstOpponent.v[2], 0));
   }
+}
+
+TEST(Conversion, IlluminantOutsideTheTablesFailsAtConstruction) {
+  struct Case {
+    const char* name;
+    std::function<void(int)> make;
+  };
+  const Case cases[] = {
+      {"RgbToXyz", [](int k) { RgbToXyz c(k); }},   {"XyzToRgb", [](int k) { XyzToRgb c(k); }},
+      {"XyzToLuvLab", [](int k) { XyzToLuvLab c(k); }}, {"XyzToLuv", [](int k) { XyzToLuv c(k); }},
+      {"XyzToLab", [](int k) { XyzToLab c(k); }},   {"RgbToLuv", [](int k) { RgbToLuv c(k); }},
+      {"RgbToLab", [](int k) { RgbToLab c(k); }},
+  };
+  for (const Case& c : cases) {
+    for (int k : {-1, 4, INT_MIN, INT_MAX})
+      EXPECT_TRUE(failsWith<Error>([&] { c.make(k); }, "illuminant out of range", "conversion.cpp"))
+          << c.name << "(" << k << ")";
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(captureStderr([&] { c.make(k); }), "") << c.name << "(" << k << ")";
+  }
+}
+
+TEST(Conversion, NegativeStepCountFailsAtConstruction) {
+  for (int n : {-1, INT_MIN})
+    EXPECT_TRUE(failsWith<Error>([n] { Conversion c(n); }, "negative step count", "conversion.cpp")) << n;
+  Conversion none(0);
+  EXPECT_EQ(none.stepCount, 0u);
+  EXPECT_TRUE(near(run(none, 1, 2, 3), -1, -1, -1, 0));
 }

@@ -9,15 +9,11 @@
 #include "support.h"
 
 namespace {
-RgbToRgb identity;
-
 // Reference red values a, compared red values b, over the pixel (0, 0) and its right neighbour,
 // in 2 by 1 images; the value at pixel 0.
 float pairValue(int a0, int a1, int b0, int b1) {
-  ImageLayer<unsigned char> ref = rgbImage(2, 1, [&](int x, int) { return std::vector<int>{x ? a1 : a0, 1, 2}; });
-  ImageLayer<unsigned char> cmp = rgbImage(2, 1, [&](int x, int) { return std::vector<int>{x ? b1 : b0, 9, 9}; });
-  Neighbour pair(2, 0, 0, 1, 0);
-  return computeMap([&] { return new difLocLum(ref, cmp, identity, pair); })[0];
+  const Maker lum = [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); };
+  return pairValue(lum, {a0, 1, 2}, {a1, 1, 2}, {b0, 9, 9}, {b1, 9, 9});
 }
 }  // namespace
 
@@ -71,9 +67,9 @@ TEST(DifLocLum, PrintsItsHeadingProgressAndTime) {
 TEST(DifLocLum, ResultSharesThePixels) {
   ImageLayer<unsigned char> ref = rgbImage(2, 2, [](int x, int y) { return std::vector<int>{x + 1, y + 1, 1}; });
   difLocLum op(ref, ref, identity, Neighbour(3, 3));
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   op.compute();
-  testing::internal::GetCapturedStdout();
+  capture.text();
   ImageLayer<float> a = op.result(), b = op.result();
   EXPECT_TRUE(a[0] == b[0]);
 }

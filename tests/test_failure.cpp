@@ -1,6 +1,7 @@
 // The report line of a failed check and the two unrelated exception types.
 #include <type_traits>
 
+#include "seventh_line.h"
 #include "support.h"
 
 TEST(Failure, OrdinaryCheckWritesOneLineAndThrowsError) {
@@ -49,14 +50,24 @@ TEST(Failure, ErrorAndFileErrorAreUnrelated) {
 }
 
 TEST(Failure, LineNumberIsPlainDecimalWhateverTheStreamFormat) {
-  std::cerr << std::hex << std::showbase;
-  std::string report = captureStderr([] {
+  // A single-digit line, and a line of this file, with the stream set to print integers in hex.
+  const std::ios::fmtflags saved = std::cerr.flags();
+  std::cerr << std::hex << std::showbase << std::uppercase;
+  int line = 0;
+  const std::string seven = captureStderr([] {
     try {
-#line 7
-      assume(false, "seven");
+      failOnLineSeven();
     } catch (const Error&) {
     }
   });
-  std::cerr << std::dec << std::noshowbase;
-  EXPECT_EQ(report, "failed assumption : seven (file 'test_failure.cpp' at line 7)\n");
+  const std::string here = captureStderr([&] {
+    try {
+      line = __LINE__ + 1;
+      assume(false, "here");
+    } catch (const Error&) {
+    }
+  });
+  std::cerr.flags(saved);
+  EXPECT_EQ(seven, "failed assumption : seven (file 'seventh_line.h' at line 7)\n");
+  EXPECT_EQ(here, "failed assumption : here (file 'test_failure.cpp' at line " + std::to_string(line) + ")\n");
 }

@@ -166,12 +166,12 @@ TEST(NeighbourFile, BadCountFailsBeforeTheCountLineIsPrinted) {
   ScratchDir dir;
   writeFile(dir.path("n.ngb"), "[neighbourhood]\n-5\n");
   Neighbour n;
-  testing::internal::CaptureStdout();
+  StdoutCapture out;
   captureStderr([&] {
     try {
       n.loadNGB(dir.path("n.ngb").c_str());
     } catch (const FileError&) {
     }
   });
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(out.text(), "");
 }

@@ -12,29 +12,17 @@
 #include "diflocchro.h"
 #include "diflocemerg.h"
 #include "diflocfisher.h"
+#include "difloclum.h"
 #include "operators.h"
 #include "support.h"
 
 namespace {
-RgbToRgb identity;
-
-using Colour = std::vector<int>;
-using Maker = std::function<dif*(ImageLayer<unsigned char>&, ImageLayer<unsigned char>&, Conversion&, Neighbour)>;
-
 const std::pair<const char*, Maker> neighbourhoodOperators[] = {
     {"chro", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocChro(r, c, v, n); }},
     {"emerg", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocEmerg(r, c, v, n); }},
     {"corr", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCorr(r, c, v, n, 0.5f); }},
     {"fisher", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocFisher(r, c, v, n, 0.5f); }},
 };
-
-// Two 2 by 1 images with the colours (ref0, ref1) and (cmp0, cmp1); the value at pixel 0 over the
-// neighbourhood of the pixel itself and its right neighbour.
-float pairValue(const Maker& make, Colour ref0, Colour ref1, Colour cmp0, Colour cmp1, Conversion& conv = identity) {
-  ImageLayer<unsigned char> ref = rgbImage(2, 1, [&](int x, int) { return x ? ref1 : ref0; });
-  ImageLayer<unsigned char> cmp = rgbImage(2, 1, [&](int x, int) { return x ? cmp1 : cmp0; });
-  return computeMap([&] { return make(ref, cmp, conv, Neighbour(2, 0, 0, 1, 0)); })[0];
-}
 
 const Maker& op(const char* name) {
   for (const auto& [n, make] : neighbourhoodOperators)
@@ -177,6 +165,62 @@ TEST(Operators, CornersUseTheirFourInsideNeighbours) {
   }
 }
 
+namespace {
+// compute() of a correlation or Fisher operator against its per-pixel member, called through
+// iterators on the same converted images: value(member result) must give every map value exactly.
+template <class Op, class Member, class Value>
+void expectMapFromMember(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, const Neighbour& n, Member member,
+                         Value value) {
+  StdoutCapture capture;
+  Op op(ref, cmp, identity, n, 0.5f);
+  op.compute();
+  Layer<float> map = op.result()[0];
+  ImlBorder<float> a(convertColorSpace(ref, identity)), b(convertColorSpace(cmp, identity));
+  capture.text();  // the checks below report on standard output
+  ImlBorder<float>::Iterator ia(a), ib(b);
+  for (int i = 0; i < map.size(); ++i, ++ia, ++ib) {
+    const float expected = value((op.*member)(ia, ib));
+    if (std::isnan(expected)) EXPECT_TRUE(std::isnan(map[i])) << "pixel " << i;
+    else EXPECT_EQ(map[i], expected) << "pixel (" << i % ref.width() << ", " << i / ref.width() << ")";
+  }
+}
+}  // namespace
+
+TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
+  // Rows of 13 pixels (not a multiple of the pixels computed side by side) and entries reaching
+  // out unevenly, one of them beyond every pixel of the image.
+  const auto colours = [](int seed) {
+    return [seed](int x, int y) { return Colour{(37 * x + 11 * y + seed) % 256, (x * y + 3 * seed) % 256, (13 * x + 29 * y * y) % 256}; };
+  };
+  ImageLayer<unsigned char> ref = rgbImage(13, 11, colours(0)), cmp = rgbImage(13, 11, colours(7));
+  const Neighbour uneven(8, 0, 0, -3, 1, 2, -2, 5, 0, 1, 4, -1, -6, 40, 0, -12, 3);
+  for (const Neighbour& n : {uneven, Neighbour(3, 3), Neighbour(5, 7)}) {
+    expectMapFromMember<difLocCorr>(ref, cmp, n, &difLocCorr::correlation, [](float c) { return static_cast<float>(255.0 * c); });
+    expectMapFromMember<difLocFisher>(ref, cmp, n, &difLocFisher::fisher, [](float f) { return 255.0f * (1.0f - f); });
+  }
+}
+
+TEST(Operators, ImagesOfDifferentSizesAreNeverReadBeyondTheirEnd) {
+  // A compared image with fewer pixels than the reference fails the bounds check of the first
+  // read beyond it. A wider one is read at the reference's positions by the luminance and
+  // chrominance operators; the others test their neighbours on its own grid and so read the
+  // reference beyond its end.
+  ImageLayer<unsigned char> ref = textured(6, 0), small = textured(4, 0);
+  ImageLayer<unsigned char> wide = rgbImage(9, 6, [](int x, int y) { return Colour{7 * x, 5 * y, x * y}; });
+  const Maker lum = [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); };
+  const std::pair<const char*, Maker> cases[] = {{"lum", lum}, {"chro", op("chro")}, {"emerg", op("emerg")},
+                                                 {"corr", op("corr")}, {"fisher", op("fisher")}};
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    for (ImageLayer<unsigned char>* cmp : {&small, &wide}) {
+      const auto run = [&, make = make] { return computeMap([&] { return make(ref, *cmp, identity, Neighbour(3, 3)); }); };
+      const bool readsAtTheReferencePositions = std::string(name) == "lum" || std::string(name) == "chro";
+      if (cmp == &wide && readsAtTheReferencePositions) EXPECT_EQ(run().size(), 36);
+      else EXPECT_TRUE(failsWith<Error>(run, "Array : operator [] : out of range", "../include/array.h"));
+    }
+  }
+}
+
 TEST(Contour, ComparesTheTwoEdgeMapsPointByPoint) {
   ImageLayer<unsigned char> ref = textured(8, 0);
   std::string printed;
@@ -205,10 +249,10 @@ TEST(Contour, EachValueComesFromTheTwoMagnitudesAtThatPixel) {
   ImageLayer<unsigned char> flat = rgbImage(6, 6, [](int, int) { return Colour{50, 50, 50}; });
   ImageLayer<unsigned char> edge = rgbImage(6, 6, [](int x, int y) { return Colour{x < 3 ? 0 : 200, 10 * y, 0}; });
   Layer<float> map = computeMap([&] { return new difLocCont(flat, edge, identity, Neighbour(3, 3), 10.0f); });
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   const Layer<float> a = gradientMagnitude(convertColorSpace(flat, identity), 10.0f)[0];
   const Layer<float> b = gradientMagnitude(convertColorSpace(edge, identity), 10.0f)[0];
-  testing::internal::GetCapturedStdout();
+  capture.text();
   bool zero = false, between = false;
   for (int i = 0; i < map.size(); ++i) {
     const double want = a[i] == b[i] ? 255.0 : 255.0 * (1.0 - std::fabs(double(a[i]) - b[i]) / (double(a[i]) + b[i]));
@@ -232,10 +276,10 @@ TEST(Cumulated, WeightedQuadraticMeanRescaledTo255) {
   std::string printed;
   Layer<float> lum = computeMap([&] { return new difLocLum(ref, cmp, identity, Neighbour(3, 3)); });
   Layer<float> emerg = computeMap([&] { return new difLocEmerg(ref, cmp, identity, Neighbour(3, 3)); });
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   difLocCumul op(ref, cmp, identity, Neighbour(3, 3), 1.0f, 0.0f, 3.0f, 0.0f, false, 0.5f, 10.0f);
   op.compute();
-  printed = testing::internal::GetCapturedStdout();
+  printed = capture.text();
   ImageLayer<float> result = op.result();
   ASSERT_EQ(result.layers(), 6);
   float largest = 0;
@@ -261,10 +305,10 @@ TEST(Cumulated, ScaleFreeWeightsContourAndAZeroMap) {
   ImageLayer<unsigned char> ref = textured(4, 1);
   ImageLayer<unsigned char> cmp = textured(4, 5);
   auto combined = [&](float scale, bool useCont) {
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     difLocCumul op(ref, cmp, identity, Neighbour(3, 3), scale, scale, 2 * scale, scale, useCont, 0.5f, 10.0f);
     op.compute();
-    testing::internal::GetCapturedStdout();
+    capture.text();
     return op.result();
   };
   ImageLayer<float> one = combined(1.0f, false), ten = combined(10.0f, true);
@@ -277,9 +321,9 @@ TEST(Cumulated, ScaleFreeWeightsContourAndAZeroMap) {
   // Every combined value 0: the luminance operator alone, on values v and 2v, gives 0 everywhere.
   ImageLayer<unsigned char> black = rgbImage(3, 3, [](int, int) { return Colour{10, 10, 10}; });
   ImageLayer<unsigned char> grey = rgbImage(3, 3, [](int, int) { return Colour{20, 20, 20}; });
-  testing::internal::CaptureStdout();
+  StdoutCapture capture;
   difLocCumul zero(black, grey, identity, Neighbour(3, 3), 1.0f, 0.0f, 0.0f, 0.0f, false, 0.5f, 10.0f);
   zero.compute();
-  testing::internal::GetCapturedStdout();
+  capture.text();
   for (int i = 0; i < 9; ++i) EXPECT_EQ(zero.result()[0][i], 0.0f);
 }
