@@ -30,10 +30,18 @@ void difLocCont::compute() {
   const float* b = *cmpEdges;
   float* out = *work;
   // The three planes have the size of the reference image (the driver admits only equal sizes).
-  for (int i = 0; i < n; ++i) {
+  auto value = [&](int i) {
+    if (a[i] == b[i]) return 255.0f;
+    return static_cast<float>(255.0 * (1.0 - std::fabs(static_cast<double>(a[i]) - b[i]) / (static_cast<double>(a[i]) + b[i])));
+  };
+  // A progress figure comes before each pixel with a multiple of 2048 pixels still to do after it,
+  // the first at index (n - 1) % 2048; the pixels between two figures run on their own.
+  int i = 0;
+  for (int figure = (n - 1) % 2048; i < n; figure += 2048) {
+    for (; i < figure; ++i) out[i] = value(i);
     printProgress(n - 1 - i, n);
-    if (a[i] == b[i]) out[i] = 255.0f;
-    else out[i] = static_cast<float>(255.0 * (1.0 - std::fabs(static_cast<double>(a[i]) - b[i]) / (static_cast<double>(a[i]) + b[i])));
+    out[i] = value(i);
+    ++i;
   }
   resultImage[0] = work;
 }

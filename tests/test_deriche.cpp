@@ -1,12 +1,12 @@
 // The recursive edge filter: coefficients, the four passes against an independent line-by-line
-// computation, hand-derived values of whole images, the magnitude rules, the scaling and the
-// degenerate inputs (lines of one value, images without gradient, buffers that cannot be had).
+// computation, hand-derived values of whole images, the magnitude rules, the scaling, the front
+// ends (streamed block by block over the rows) against the passes run one after the other, and the
+// degenerate inputs (lines of one value, images without gradient, layers of different sizes,
+// buffers that cannot be had).
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,11 +16,7 @@
 
 namespace {
 
-struct FreeBlock {
-  void operator()(float* p) const { std::free(p); }
-};
-// A working buffer returned by the filter, released with std::free.
-using Buffer = std::unique_ptr<float, FreeBlock>;
+using Buffer = DericheBuffer;
 
 ImageLayer<float> makeImage(int w, int h, int layers, const std::function<float(int, int, int)>& value) {
   ImageLayer<float> image(w, h, layers);
@@ -57,7 +53,7 @@ const char* passName(Pass p) {
   return "?";
 }
 
-float* runPass(const DericheState& s, Pass p, const float* x) {
+Buffer runPass(const DericheState& s, Pass p, const float* x) {
   switch (p) {
     case Pass::derivRows: return s.derivRows(x);
     case Pass::derivCols: return s.derivCols(x);
@@ -166,7 +162,7 @@ TEST(Deriche, InterleavePutsTheLayersOfAPixelSideBySide) {
 TEST(Deriche, PassesFollowTheirRecursionsOnEveryLine) {
   const struct {
     int w, h, layers;
-  } shapes[] = {{4, 3, 2}, {2, 2, 1}, {3, 5, 3}, {6, 2, 1}, {2, 6, 2}};
+  } shapes[] = {{4, 3, 2}, {2, 2, 1}, {3, 5, 3}, {6, 2, 1}, {2, 6, 2}, {5, 11, 3}, {9, 17, 1}};
   for (const auto& shape : shapes) {
     const ImageLayer<float> image = noiseImage(shape.w, shape.h, shape.layers, 7u + shape.w * 10u + shape.h);
     const DericheState s(image, 1.5f);
@@ -295,24 +291,33 @@ TEST(Deriche, ToImageScalesByTheMaximum) {
   expectAllNear(layerValues(s.toImage(zeros, 0.0f)), {0, 0, 0, 0}, 0);
 }
 
-// Each front end is its pipeline: the scaled magnitude of the matching derivative buffers.
+// Each front end is its pipeline: the scaled magnitude of the matching derivative buffers, value
+// for value. The front ends run the passes block by block of rows, so the shapes take in images of
+// one block and of several, with a last block of one row, of two rows and a full one, and widths
+// that are and are not a multiple of four.
 TEST(Deriche, FrontEndsScaleTheMagnitudesOfTheirDerivatives) {
-  const ImageLayer<float> image = noiseImage(5, 4, 2, 3u);
-  DericheState s(image, 1.5f);
-  const Buffer x(s.interleave());
-  const Buffer gx(s.derivX(x.get()));
-  const Buffer gy(s.derivY(x.get()));
-  float max = 0;
-  const Buffer both(s.multiChannelMagnitude(gx.get(), gy.get(), max));
-  const ImageLayer<float> wantBoth = s.toImage(both.get(), max);
-  const Buffer alongX(s.normOverLayers(gx.get(), max));
-  const ImageLayer<float> wantX = s.toImage(alongX.get(), max);
-  const Buffer alongY(s.normOverLayers(gy.get(), max));
-  const ImageLayer<float> wantY = s.toImage(alongY.get(), max);
-  EXPECT_EQ(layerValues(gradientMagnitude(image, 1.5f)), layerValues(wantBoth));
-  EXPECT_EQ(layerValues(gradientX(image, 1.5f)), layerValues(wantX));
-  EXPECT_EQ(layerValues(gradientY(image, 1.5f)), layerValues(wantY));
-  EXPECT_NE(layerValues(wantX), layerValues(wantY));
+  const struct {
+    int w, h, layers;
+  } shapes[] = {{5, 4, 2}, {8, 3, 3}, {3, 33, 3}, {4, 34, 1}, {7, 65, 2}, {2, 96, 3}, {9, 70, 3}, {1, 40, 2}, {40, 1, 3}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + "x" + std::to_string(shape.layers));
+    const ImageLayer<float> image = noiseImage(shape.w, shape.h, shape.layers, 3u + shape.h);
+    DericheState s(image, 1.5f);
+    const Buffer x(s.interleave());
+    const Buffer gx(s.derivX(x.get()));
+    const Buffer gy(s.derivY(x.get()));
+    float max = 0;
+    const Buffer both(s.multiChannelMagnitude(gx.get(), gy.get(), max));
+    const ImageLayer<float> wantBoth = s.toImage(both.get(), max);
+    const Buffer alongX(s.normOverLayers(gx.get(), max));
+    const ImageLayer<float> wantX = s.toImage(alongX.get(), max);
+    const Buffer alongY(s.normOverLayers(gy.get(), max));
+    const ImageLayer<float> wantY = s.toImage(alongY.get(), max);
+    EXPECT_EQ(layerValues(gradientMagnitude(image, 1.5f)), layerValues(wantBoth));
+    EXPECT_EQ(layerValues(gradientX(image, 1.5f)), layerValues(wantX));
+    EXPECT_EQ(layerValues(gradientY(image, 1.5f)), layerValues(wantY));
+    EXPECT_NE(layerValues(wantX), layerValues(wantY));
+  }
 }
 
 TEST(Gradient, LargestValueIsExactly255AndAllLieIn0To255) {
@@ -419,6 +424,25 @@ TEST(Gradient, ImageWithoutGradientGivesZeroEverywhere) {
   }
 }
 
+// Every layer is read with the image's width and height, so a layer of another size fails the check
+// before any of it is read. The check comes after the first working buffers are taken: the
+// sanitizer build's leak check shows that they are released on the way out.
+TEST(Deriche, LayersOfDifferentSizesFailTheCheck) {
+  const struct {
+    const char* name;
+    int layer, w, h;
+  } cases[] = {{"smaller second layer", 1, 2, 2}, {"wider last layer", 2, 5, 4}, {"shorter first layer", 0, 4, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageLayer<float> image = noiseImage(4, 4, 3, 9u);
+    image[c.layer].alloc(c.w, c.h);
+    for (auto front : {gradientMagnitude, gradientX, gradientY})
+      EXPECT_TRUE(failsWith<Error>([&] { front(image, 10.0f); }, "DericheState : layers of different sizes", "deriche.cpp"));
+    const DericheState s(image, 10.0f);
+    EXPECT_TRUE(failsWith<Error>([&] { s.interleave(); }, "DericheState : layers of different sizes", "deriche.cpp"));
+  }
+}
+
 // A buffer that cannot be had ends the process through an assertion naming the buffer, in every
 // build type. A state claiming an impossible size makes every request fail before any value is read.
 TEST(DericheDeathTest, BufferThatCannotBeHadEndsTheProcess) {
@@ -432,13 +456,13 @@ TEST(DericheDeathTest, BufferThatCannotBeHadEndsTheProcess) {
     std::function<void()> call;
     const char* pattern;
   } cases[] = {
-      {"interleave", [&] { std::free(s.interleave()); }, "Assertion.*interleaved"},
-      {"derivRows", [&] { std::free(s.derivRows(some)); }, "Assertion.*Yp"},
-      {"derivCols", [&] { std::free(s.derivCols(some)); }, "Assertion.*Yp"},
-      {"smoothRows", [&] { std::free(s.smoothRows(some)); }, "Assertion.*Yp"},
-      {"smoothCols", [&] { std::free(s.smoothCols(some)); }, "Assertion.*Yp"},
-      {"multiChannelMagnitude", [&] { std::free(s.multiChannelMagnitude(some, some, max)); }, "Assertion.*magnitudes"},
-      {"normOverLayers", [&] { std::free(s.normOverLayers(some, max)); }, "Assertion.*magnitudes"},
+      {"interleave", [&] { s.interleave(); }, "Assertion.*interleaved"},
+      {"derivRows", [&] { s.derivRows(some); }, "Assertion.*result"},
+      {"derivCols", [&] { s.derivCols(some); }, "Assertion.*Yp"},
+      {"smoothRows", [&] { s.smoothRows(some); }, "Assertion.*result"},
+      {"smoothCols", [&] { s.smoothCols(some); }, "Assertion.*Yp"},
+      {"multiChannelMagnitude", [&] { s.multiChannelMagnitude(some, some, max); }, "Assertion.*magnitudes"},
+      {"normOverLayers", [&] { s.normOverLayers(some, max); }, "Assertion.*magnitudes"},
   };
   for (const auto& c : cases) EXPECT_DEATH(c.call(), c.pattern) << c.name;
 }
