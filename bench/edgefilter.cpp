@@ -1,8 +1,7 @@
 // Times the edge filter alone: gradientMagnitude of one image converted to L*u*v*, run repeatedly;
 // prints the median and the fastest call in milliseconds.
 //
-//   g++ -std=c++20 -O2 -Iinclude bench/edgefilter.cpp build/release/libmirdask_core.a -o build/edgefilter
-//   build/edgefilter image.ppm [calls]
+//   build/release/edgefilter image.ppm [calls]       (built with the benchmark helpers: make test)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

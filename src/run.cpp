@@ -71,6 +71,11 @@ int run(int argc, char** argv) {
     std::cerr << " Unknown difference operator" << std::endl;
     return 1;
   }
+  // Every operator has converted both images into float images of its own and never reads the
+  // bytes again; the reference image takes the written map back below. Their storage goes now, so
+  // that it does not add to the compute's memory.
+  reference = ImageLayer<unsigned char>();
+  compared = ImageLayer<unsigned char>();
   comparison->compute();
   resultImage = comparison->result();
 
