@@ -26,10 +26,13 @@ ImageLayer<float> difLocCont::result() { return resultImage; }
 void difLocCont::compute() {
   Layer<float> work(resultImage.width(), resultImage.height());
   const int n = resultImage.size();
+  // The edge maps are read at the result's positions: one with fewer pixels (images of different
+  // sizes, which the driver never passes) fails the bounds check of its first read beyond its end.
+  for (const Layer<float>* edges : {&refEdges, &cmpEdges})
+    if (n > 0 && edges->size() < n) (void)(*edges)[n - 1];
   const float* a = *refEdges;
   const float* b = *cmpEdges;
   float* out = *work;
-  // The three planes have the size of the reference image (the driver admits only equal sizes).
   auto value = [&](int i) {
     if (a[i] == b[i]) return 255.0f;
     return static_cast<float>(255.0 * (1.0 - std::fabs(static_cast<double>(a[i]) - b[i]) / (static_cast<double>(a[i]) + b[i])));

@@ -226,4 +226,7 @@ TEST_F(Tool, LargerImagesPrintSeveralProgressFigures) {
   ToolRun r = run({"-i1", "big.ppm", "-i2", "big.ppm", "-o", "map.pgm", "-dif", "emerg"});
   // 4096 pixels: figures before the pixels with 2048 and 0 still to do.
   EXPECT_NE(r.out.find("local emergence difference \n50%\r100%\rdone ("), std::string::npos) << r.out;
+  // The contour operator prints its figures alone, after its constructor's lines.
+  ToolRun cont = run({"-i1", "big.ppm", "-i2", "big.ppm", "-o", "map.pgm", "-dif", "cont"});
+  EXPECT_NE(withoutTimes(cont.out).find("done (Ts)\n50%\r100%\rSaving map.pgm\n"), std::string::npos) << cont.out;
 }

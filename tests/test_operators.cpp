@@ -202,19 +202,20 @@ TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
 
 TEST(Operators, ImagesOfDifferentSizesAreNeverReadBeyondTheirEnd) {
   // A compared image with fewer pixels than the reference fails the bounds check of the first
-  // read beyond it. A wider one is read at the reference's positions by the luminance and
-  // chrominance operators; the others test their neighbours on its own grid and so read the
+  // read beyond it. A wider one is read at the reference's positions by the luminance,
+  // chrominance and contour operators; the others test their neighbours on its own grid and so read the
   // reference beyond its end.
   ImageLayer<unsigned char> ref = textured(6, 0), small = textured(4, 0);
   ImageLayer<unsigned char> wide = rgbImage(9, 6, [](int x, int y) { return Colour{7 * x, 5 * y, x * y}; });
   const Maker lum = [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); };
-  const std::pair<const char*, Maker> cases[] = {{"lum", lum}, {"chro", op("chro")}, {"emerg", op("emerg")},
-                                                 {"corr", op("corr")}, {"fisher", op("fisher")}};
+  const Maker cont = [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCont(r, c, v, n, 10.0f); };
+  const std::pair<const char*, Maker> cases[] = {{"lum", lum},           {"chro", op("chro")},     {"emerg", op("emerg")},
+                                                 {"corr", op("corr")},   {"fisher", op("fisher")}, {"cont", cont}};
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);
     for (ImageLayer<unsigned char>* cmp : {&small, &wide}) {
       const auto run = [&, make = make] { return computeMap([&] { return make(ref, *cmp, identity, Neighbour(3, 3)); }); };
-      const bool readsAtTheReferencePositions = std::string(name) == "lum" || std::string(name) == "chro";
+      const bool readsAtTheReferencePositions = std::string(name) == "lum" || std::string(name) == "chro" || std::string(name) == "cont";
       if (cmp == &wide && readsAtTheReferencePositions) EXPECT_EQ(run().size(), 36);
       else EXPECT_TRUE(failsWith<Error>(run, "Array : operator [] : out of range", "../include/array.h"));
     }
