@@ -1,4 +1,5 @@
 // Image planes: element access by index and position, crop, and the element-wise arithmetic.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -154,10 +155,11 @@ TEST(Layer, FloatArithmetic) {
 }
 
 TEST(Layer, ArithmeticChecks) {
-  const Layer<float> a(3, 2), tall(2, 3);
+  Layer<float> a(3, 2), tall(2, 3), row(3, 1);
+  for (Layer<float>* plane : {&a, &tall, &row}) std::fill(**plane, **plane + plane->size(), 1.0f);
   EXPECT_TRUE(failsWith<Error>([&] { a + tall; }, "Different sizes", layerH));
   EXPECT_TRUE(failsWith<Error>([&] { a - tall; }, "Different sizes", layerH));
-  EXPECT_TRUE(failsWith<Error>([&] { a * Layer<float>(3, 1); }, "Different sizes", layerH));
+  EXPECT_TRUE(failsWith<Error>([&] { a * row; }, "Different sizes", layerH));
   const float tolerance = 0.00001f;  // the float nearest to 1e-5 lies just below it
   for (float divisor : {0.0f, -0.000001f, tolerance, std::numeric_limits<float>::quiet_NaN()})
     EXPECT_TRUE(failsWith<Error>([&] { a / divisor; }, "Dividing by zero", layerH)) << divisor;
