@@ -187,9 +187,6 @@ class ImlImage {
   virtual std::string pixel(int x, int y) = 0;
 };
 
-// The handle list of an image lives in the object itself for up to four layers, so that copying an
-// image (as every iterator step that returns a copy does) costs one share per layer and no
-// allocation; longer lists take a heap block.
 template <class T>
 class ImageLayer : public ImlImage {
  public:
@@ -199,9 +196,9 @@ class ImageLayer : public ImlImage {
   ImageLayer(const ImageLayer& source) : ImageLayer() { shareList(source.layer, !source); }
   // n layers of w by h pixels, values not initialised.
   ImageLayer(int w, int h, int n) : ImageLayer() {
-    Layer<T>* to = room(n, true);
+    Layer<T>* to = room(n);
     for (int i = 0; i < n; ++i) new (&to[i]) Layer<T>();
-    layer = n > 0 ? to : nullptr;
+    layer = to;
     layerCount = n;
     for (int i = 0; i < n; ++i) layer[i].alloc(w, h);
   }
@@ -291,7 +288,6 @@ class ImageLayer : public ImlImage {
 
  private:
   friend class LPixel<T>;
-  static constexpr int inlineCapacity = 4;
 
   const Layer<T>& layerAt(int l) const { return layer[l]; }
   // Every layer has layer 0's width, height and element count: what the image-wide loops that
@@ -301,48 +297,36 @@ class ImageLayer : public ImlImage {
       if (!layer[l].sameSize(layer[0]) || layer[l].size() != layer[0].size()) return false;
     return true;
   }
-  Layer<T>* inlineSlots() { return reinterpret_cast<Layer<T>*>(slots); }
-  bool onHeap() const { return layer != nullptr && layer != reinterpret_cast<const Layer<T>*>(slots); }
-
-  // Room for n handles: the inline slots when n fits and they are free, else a heap block.
-  Layer<T>* room(int n, bool inlineFree) {
-    void* block = nullptr;
-    if (n >= 0 && n <= inlineCapacity && inlineFree) block = slots;
-    else if (n >= 0) block = ::operator new(static_cast<std::size_t>(n) * sizeof(Layer<T>), std::nothrow);
+  // Room for n handles, none constructed yet: a block of the heap, null for no handle.
+  Layer<T>* room(int n) {
+    if (n == 0) return nullptr;
+    void* block = n > 0 ? ::operator new(static_cast<std::size_t>(n) * sizeof(Layer<T>), std::nothrow) : nullptr;
     assume(block != nullptr, "memory fault");
     return static_cast<Layer<T>*>(block);
   }
   // Releases every handle, the last first, then the list.
   void dropList() {
     for (int i = layerCount - 1; i >= 0; --i) layer[i].~Layer<T>();
-    if (onHeap()) ::operator delete(layer);
+    ::operator delete(layer);
     layer = nullptr;
     layerCount = 0;
   }
   // A new list of n handles sharing the storage of from[0 .. n-1]; the old list must be dropped.
   void shareList(const Layer<T>* from, int n) {
-    Layer<T>* to = room(n, true);
+    Layer<T>* to = room(n);
     for (int i = 0; i < n; ++i) new (&to[i]) Layer<T>(from[i]);
-    layer = n > 0 ? to : nullptr;
+    layer = to;
     layerCount = n;
   }
-  // Replaces the list by one sharing from[0 .. n-1], which must not be this image's own handles.
-  // A list that needs a heap block is had before the old one is released; a list that fits the
-  // inline slots needs no allocation and so cannot fail.
+  // Replaces the list by one sharing from[0 .. n-1]. The new list is had before the old one is
+  // released, so a failure leaves the image as it was.
   void replaceList(const Layer<T>* from, int n) {
-    if (n >= 0 && n <= inlineCapacity) {
-      dropList();
-      shareList(from, n);
-      return;
-    }
-    Layer<T>* to = room(n, false);
+    Layer<T>* to = room(n);
     for (int i = 0; i < n; ++i) new (&to[i]) Layer<T>(from[i]);
     dropList();
     layer = to;
     layerCount = n;
   }
-
-  alignas(Layer<T>) unsigned char slots[inlineCapacity * sizeof(Layer<T>)];
 };
 
 // A row-major cursor over the pixels of an image. It holds its own copy of the image (the layers
@@ -445,21 +429,15 @@ class ImageLayer<T>::Iterator {
 template <class T>
 ImageLayer<T> ImageLayer<T>::addLayer(const Layer<T>& newLayer) {
   assume(layerCount == 0 || (newLayer.width() == width() && newLayer.height() == height()), "incorrect layer dimension");
-  if (!onHeap() && layerCount < inlineCapacity) {
-    // Append in place; newLayer may be one of this image's own layers, which stay where they are.
-    new (&inlineSlots()[layerCount]) Layer<T>(newLayer);
-    layer = inlineSlots();
-    ++layerCount;
-  } else {
-    // The new list takes every share, newLayer's included, before the old list is released.
-    Layer<T>* to = room(layerCount + 1, false);
-    for (int i = 0; i < layerCount; ++i) new (&to[i]) Layer<T>(layer[i]);
-    new (&to[layerCount]) Layer<T>(newLayer);
-    const int n = layerCount + 1;
-    dropList();
-    layer = to;
-    layerCount = n;
-  }
+  // The longer list takes every share, newLayer's included (it may be one of this image's own
+  // layers), before the old list is released.
+  Layer<T>* to = room(layerCount + 1);
+  for (int i = 0; i < layerCount; ++i) new (&to[i]) Layer<T>(layer[i]);
+  new (&to[layerCount]) Layer<T>(newLayer);
+  const int n = layerCount + 1;
+  dropList();
+  layer = to;
+  layerCount = n;
   return *this;
 }
 
@@ -494,7 +472,7 @@ ImageLayer<T> ImageLayer<T>::remove(int i) {
   for (int j = i; j < layerCount; ++j) layer[j] = layer[j + 1];
   layer[layerCount].~Layer<T>();
   if (layerCount == 0) {
-    if (onHeap()) ::operator delete(layer);
+    ::operator delete(layer);
     layer = nullptr;
   }
   return *this;
