@@ -5,7 +5,7 @@
 // operator, by at most 1.
 //
 // After a deliberate change of the maps, regenerate the file with
-//   MIRDASK_UPDATE_GOLDEN=1 ctest -R Golden
+//   MIRDASK_UPDATE_GOLDEN=1 ctest -R GoldenMaps      (in build/release)
 #include <cstdlib>
 #include <string>
 
