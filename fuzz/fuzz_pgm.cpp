@@ -9,17 +9,7 @@
 #include "imagelayer.h"
 #include "support.h"
 
-namespace {
-
-template <class A, class B>
-bool samePlanes(const Layer<A>& a, const Layer<B>& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return false;
-  for (int i = 0; i < a.size(); ++i)
-    if (static_cast<float>((*a)[i]) != static_cast<float>((*b)[i])) return false;
-  return true;
-}
-
-}  // namespace
+using fuzz::samePlanes;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::quietStreams();

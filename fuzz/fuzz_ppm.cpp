@@ -10,13 +10,9 @@ namespace {
 
 template <class A, class B>
 bool sameSamples(const ImageLayer<A>& a, const ImageLayer<B>& b) {
-  if (a.layers() != b.layers() || a.width() != b.width() || a.height() != b.height()) return false;
-  for (int l = 0; l < a.layers(); ++l) {
-    const Layer<A> la = a.getLayer(l);
-    const Layer<B> lb = b.getLayer(l);
-    for (int i = 0; i < a.size(); ++i)
-      if (static_cast<float>((*la)[i]) != static_cast<float>((*lb)[i])) return false;
-  }
+  if (a.layers() != b.layers()) return false;
+  for (int l = 0; l < a.layers(); ++l)
+    if (!fuzz::samePlanes(a.getLayer(l), b.getLayer(l))) return false;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "failure.h"
+#include "imagelayer.h"
 
 namespace fuzz {
 
@@ -44,6 +45,15 @@ bool completes(F f) {
   } catch (const FileError&) {
   }
   return false;
+}
+
+// Whether two planes have one size and, element by element, the same values as floats.
+template <class A, class B>
+bool samePlanes(const Layer<A>& a, const Layer<B>& b) {
+  if (a.width() != b.width() || a.height() != b.height() || a.size() != b.size()) return false;
+  for (int i = 0; i < a.size(); ++i)
+    if (static_cast<float>((*a)[i]) != static_cast<float>((*b)[i])) return false;
+  return true;
 }
 
 // Ends the process with a message on the real standard error (the fuzzer saves the input) when a
