@@ -44,15 +44,12 @@ struct RunEnded {
 
 [[noreturn]] void throwRunEnded(int status) { throw RunEnded{status}; }
 
+// Usage errors and failed image checks end only the run: they throw instead of exiting.
+const bool runEndsThrow = (setRunEndHandler(throwRunEnded), true);
+
 std::size_t lengthAt(const std::uint8_t* data) { return data[0] | static_cast<std::size_t>(data[1]) << 8; }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietStreams();
-  setRunEndHandler(throwRunEnded);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < headerBytes) return 0;

@@ -6,17 +6,11 @@
 #include "imagefile.h"
 #include "support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietStreams();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFile input;
-  input.write(data, size);
+  const char* const input = fuzz::asFile(data, size);
 
   int expected = 0;
   if (size >= 2 && data[0] == 'P') expected = data[1] == '5' ? 1 : data[1] == '6' ? 2 : data[1] == 'F' ? 3 : 0;
-  fuzz::require(fileType(input.name()) == expected, "fileType names the first two bytes");
+  fuzz::require(fileType(input) == expected, "fileType names the first two bytes");
   return 0;
 }

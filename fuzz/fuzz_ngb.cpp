@@ -43,17 +43,11 @@ void probe(Plane& plane, Neighbour& n, bool everyGet) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietStreams();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFile input;
-  input.write(data, size);
+  const char* const input = fuzz::asFile(data, size);
 
   Neighbour n;
-  if (!fuzz::completes([&] { n.loadNGB(input.name()); })) return 0;
+  if (!fuzz::completes([&] { n.loadNGB(input); })) return 0;
 
   Layer<unsigned char> wide(4, 3);
   Layer<float> column(1, 5);

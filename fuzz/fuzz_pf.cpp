@@ -33,25 +33,19 @@ bool asBytes(const Layer<float>& samples, const Layer<unsigned char>& bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietStreams();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFile input;
-  input.write(data, size);
+  const char* const input = fuzz::asFile(data, size);
 
   ImageLayer<float> floats;
   ImageLayer<unsigned char> bytes;
-  const bool readFloats = fuzz::completes([&] { floats.loadPFM(input.name()); });
-  const bool readBytes = fuzz::completes([&] { bytes.loadPFM(input.name()); });
+  const bool readFloats = fuzz::completes([&] { floats.loadPFM(input); });
+  const bool readBytes = fuzz::completes([&] { bytes.loadPFM(input); });
   fuzz::require(readFloats == readBytes, "both ImageLayer loadPFM instances accept the same files");
 
   Layer<float> floatPlane(floats.width(), floats.height());
   Layer<unsigned char> bytePlane(floats.width(), floats.height());
-  const bool planeFloats = fuzz::completes([&] { floatPlane.loadPFM(input.name()); });
-  const bool planeBytes = fuzz::completes([&] { bytePlane.loadPFM(input.name()); });
+  const bool planeFloats = fuzz::completes([&] { floatPlane.loadPFM(input); });
+  const bool planeBytes = fuzz::completes([&] { bytePlane.loadPFM(input); });
   fuzz::require(planeFloats == planeBytes, "both Layer loadPFM instances accept the same files");
   if (!readFloats) return 0;
 

@@ -11,26 +11,20 @@
 
 using fuzz::samePlanes;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietStreams();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFile input;
+  const char* const input = fuzz::asFile(data, size);
   static fuzz::ScratchFile copy;
-  input.write(data, size);
 
   ImageLayer<unsigned char> bytes;
   ImageLayer<float> floats;
-  const bool readBytes = fuzz::completes([&] { bytes.loadPGM(input.name()); });
-  const bool readFloats = fuzz::completes([&] { floats.loadPGM(input.name()); });
+  const bool readBytes = fuzz::completes([&] { bytes.loadPGM(input); });
+  const bool readFloats = fuzz::completes([&] { floats.loadPGM(input); });
   fuzz::require(readBytes == readFloats, "both ImageLayer loadPGM instances accept the same files");
 
   Layer<unsigned char> bytePlane(bytes.width(), bytes.height());
   Layer<float> floatPlane(bytes.width(), bytes.height());
-  const bool planeBytes = fuzz::completes([&] { bytePlane.loadPGM(input.name()); });
-  const bool planeFloats = fuzz::completes([&] { floatPlane.loadPGM(input.name()); });
+  const bool planeBytes = fuzz::completes([&] { bytePlane.loadPGM(input); });
+  const bool planeFloats = fuzz::completes([&] { floatPlane.loadPGM(input); });
   fuzz::require(planeBytes == planeFloats, "both Layer loadPGM instances accept the same files");
   if (!readBytes) return 0;
 

@@ -18,20 +18,14 @@ bool sameSamples(const ImageLayer<A>& a, const ImageLayer<B>& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietStreams();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::ScratchFile input;
+  const char* const input = fuzz::asFile(data, size);
   static fuzz::ScratchFile copy;
-  input.write(data, size);
 
   ImageLayer<unsigned char> bytes;
   ImageLayer<float> floats;
-  const bool readBytes = fuzz::completes([&] { bytes.loadPPM(input.name()); });
-  const bool readFloats = fuzz::completes([&] { floats.loadPPM(input.name()); });
+  const bool readBytes = fuzz::completes([&] { bytes.loadPPM(input); });
+  const bool readFloats = fuzz::completes([&] { floats.loadPPM(input); });
   fuzz::require(readBytes == readFloats, "both loadPPM instances accept the same files");
   if (!readBytes) return 0;
   fuzz::require(bytes.layers() == 3, "loadPPM gives three layers");

@@ -38,6 +38,12 @@ void ScratchFile::write(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+const char* asFile(const std::uint8_t* data, std::size_t size) {
+  static ScratchFile input;
+  input.write(data, size);
+  return input.name();
+}
+
 namespace {
 
 // Takes every character and keeps none.
@@ -64,3 +70,10 @@ void require(bool holds, const char* what) {
 }
 
 }  // namespace fuzz
+
+// Every target starts with quiet streams (the comparison target also sets its own handler of the
+// run's ends, at static initialisation).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::quietStreams();
+  return 0;
+}

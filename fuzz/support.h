@@ -29,9 +29,13 @@ class ScratchFile {
   int fd;
 };
 
+// The input as a file of this process, replaced at every call: the readers take file names.
+const char* asFile(const std::uint8_t* data, std::size_t size);
+
 // Sends std::cout and std::cerr to nowhere: the readers' report lines and the run's progress would
 // drown the fuzzer's own output and slow it down. MIRDASK_FUZZ_VERBOSE=1 in the environment keeps
-// them, to watch what one input does.
+// them, to watch what one input does. The support library's LLVMFuzzerInitialize calls it for every
+// target.
 void quietStreams();
 
 // Runs f; a failed check (Error or FileError) is an expected outcome and gives false. Anything
