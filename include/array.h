@@ -80,8 +80,10 @@ class Array : public Reference<T, ArrayInfo<T>> {
   bool operator==(const Array& other) const { return this->info->data == other.info->data; }
   bool operator!=(const Array& other) const { return !(*this == other); }
 
-  // A deep copy: the only operation that copies elements.
+  // A deep copy: the only operation that copies elements. An array emptied by destroy() keeps a
+  // size whose elements it no longer holds and fails the element access's check instead.
   Array clone() const {
+    requireElements();
     Array copy(width(), height());
     if (size() > 0) std::memcpy(*copy, this->info->data, static_cast<std::size_t>(size()) * sizeof(T));
     return copy;
@@ -93,6 +95,14 @@ class Array : public Reference<T, ArrayInfo<T>> {
   bool sameSize(const Array& other) const { return width() == other.width() && height() == other.height(); }
   bool valid(vZ2 p) const { return p.x >= 0 && p.x < width() && p.y >= 0 && p.y < height(); }
   bool valid(int i) const { return i >= 0 && i < size(); }
+
+ protected:
+  // Refuses, through the check of operator[], an array whose buffer holds fewer elements than its
+  // width x height (only after destroy() on a sole owner): what copies the whole grid calls this
+  // before it allocates.
+  void requireElements() const {
+    if (static_cast<long long>(width()) * height() > size()) (void)(*this)[size()];
+  }
 };
 
 // A row-major cursor over an Array<T> that keeps a pointer to its current element.

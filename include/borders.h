@@ -153,9 +153,10 @@ class ImlBorder : public Border, public ImageLayer<T> {
   ImlBorder(int w, int h, int n) : ImageLayer<T>(w, h, n) {}
   ~ImlBorder() override {}
 
+  // The layers first: a failure to get the new handle list leaves the mode as it was too.
   ImlBorder& operator=(const ImlBorder& other) {
-    mode = other.mode;
     ImageLayer<T>::operator=(other);
+    mode = other.mode;
     return *this;
   }
 

@@ -54,7 +54,8 @@ class Conversion {
   virtual ~Conversion();
 
   // Runs the steps in turn, each on the previous step's result (the first on `in`); the last
-  // step's result ends in `out`.
+  // step's result ends in `out`. A step slot still empty fails the check "conversion step not
+  // set" (Error) before any step runs, `out` untouched.
   virtual void convert(const double in[3], double out[3]);
 
   Conversion** steps;       // stepCount pointers to the steps, not owned; null without steps

@@ -119,6 +119,9 @@ class Layer : public Array<T> {
   // from its own content by a border mode (borderaxis.h): 1 mirror, 2 periodic, 3 replicate,
   // 4 zero, 5 symmetric.
   // The old element (i, j) moves to (left + i, top + j).
+  // A refused request (an empty plane "empty layer", a negative band "negative border width", a
+  // grown size beyond the int range "border too large", a mode outside 1 to 5 "operator unknown")
+  // leaves the plane as it was.
   void makeBorder(int left, int right, int top, int bottom, int mode);
 
   // Reads a P5 file of this plane's size into its existing storage.
@@ -142,11 +145,11 @@ class Layer : public Array<T> {
   template <class U>
   friend class ImageLayer;
 
-  // A deep copy as a plane: fresh storage of the same size and values.
+  // A deep copy as a plane: fresh storage of the same size and values. A plane that no longer
+  // holds the elements of its size (destroy() on a sole owner) fails the element access's check.
   Layer copy() const {
-    Layer twin(this->width(), this->height());
-    if (this->size() > 0 && twin.size() >= this->size())
-      std::memcpy(*twin, **this, static_cast<std::size_t>(this->size()) * sizeof(T));
+    Layer twin;
+    twin.Base::operator=(this->clone());
     return twin;
   }
   template <class F>
@@ -165,6 +168,9 @@ class Layer : public Array<T> {
   }
   // Copies the values of a plane of the same width and height into this plane's storage.
   void takeValues(const Layer& from);
+  // The size of a w by h plane holding `elements` elements once grown by the bands, after every
+  // check that makeBorder makes of such a request.
+  static vZ2 borderedSize(long long w, long long h, int elements, int left, int right, int top, int bottom, int mode);
 };
 
 // The byte plane of the converter's value for every element of src, in fresh storage.
@@ -274,7 +280,9 @@ class ImageLayer : public ImlImage {
   // Grows every layer by border bands (see Layer<T>::makeBorder); returns a sharing copy.
   ImageLayer makeBorder(int left, int right, int top, int bottom, int mode);
 
-  // Layer management: each changes the image in place and returns a sharing copy of it.
+  // Layer management: each changes the image in place and returns a sharing copy of it. Each
+  // makes all its checks (and, for alloc and crop, all its new layers) before the first layer
+  // changes, so a failed call leaves every layer as it was.
   ImageLayer addLayer(const Layer<T>& newLayer);
   ImageLayer alloc(int w, int h);
   ImageLayer crop(int x, int y, int w, int h);
@@ -317,6 +325,18 @@ class ImageLayer : public ImlImage {
     for (int i = 0; i < n; ++i) new (&to[i]) Layer<T>(from[i]);
     layer = to;
     layerCount = n;
+  }
+  // Replaces every layer by make(layer): all the new layers are made, into a list of their own,
+  // before the old list is released, so a make that fails leaves the image as it was.
+  template <class Make>
+  void remakeLayers(Make make) {
+    ImageLayer made;  // its destructor releases what was made, or in the end the old list
+    made.layer = room(layerCount);
+    for (; made.layerCount < layerCount; ++made.layerCount)
+      new (&made.layer[made.layerCount]) Layer<T>(make(layer[made.layerCount]));
+    Layer<T>* const old = layer;
+    layer = made.layer;
+    made.layer = old;
   }
   // Replaces the list by one sharing from[0 .. n-1]. The new list is had before the old one is
   // released, so a failure leaves the image as it was.
@@ -441,19 +461,25 @@ ImageLayer<T> ImageLayer<T>::addLayer(const Layer<T>& newLayer) {
   return *this;
 }
 
+// Every layer gets storage of its own holding its leading min(old, new) values, as a plane's
+// resize keeps them; others that shared a layer keep theirs untouched. All the new layers are had
+// before the first is replaced, so a failure leaves every layer as it was.
 template <class T>
 ImageLayer<T> ImageLayer<T>::alloc(int w, int h) {
-  for (int i = 0; i < layerCount; ++i) {
-    // A layer that others share gets storage of its own first, so they keep theirs untouched.
-    if ((!layer[i]) > 1) layer[i] = layer[i].copy();
-    layer[i].alloc(w, h);
-  }
+  remakeLayers([&](const Layer<T>& old) {
+    Layer<T> resized(w, h);
+    const int kept = old.size() < resized.size() ? old.size() : resized.size();
+    if (kept > 0) std::memcpy(*resized, *old, static_cast<std::size_t>(kept) * sizeof(T));
+    return resized;
+  });
   return *this;
 }
 
+// Every layer is cut before the first is replaced: a rectangle that does not fit, or a layer
+// without its elements, leaves every layer as it was.
 template <class T>
 ImageLayer<T> ImageLayer<T>::crop(int x, int y, int w, int h) {
-  for (int i = 0; i < layerCount; ++i) layer[i] = layer[i].crop(x, y, w, h);
+  remakeLayers([&](const Layer<T>& old) { return old.crop(x, y, w, h); });
   return *this;
 }
 
@@ -539,28 +565,37 @@ bool ImageLayer<T>::valid(int pos, const Neighbour& n) const {
 //   bottom . . | . . . | . .
 
 template <class T>
-void Layer<T>::makeBorder(int left, int right, int top, int bottom, int mode) {
-  assume(this->size() != 0, "empty layer");
+vZ2 Layer<T>::borderedSize(long long w, long long h, int elements, int left, int right, int top, int bottom, int mode) {
+  assume(elements != 0, "empty layer");
   assume(left >= 0 && right >= 0 && top >= 0 && bottom >= 0, "negative border width");
-  const int w = this->width(), h = this->height();
-  const long long grownW = static_cast<long long>(w) + left + right;
-  const long long grownH = static_cast<long long>(h) + top + bottom;
+  const long long grownW = w + left + right;
+  const long long grownH = h + top + bottom;
   assume(grownW <= INT_MAX && grownH <= INT_MAX && grownW * grownH <= INT_MAX, "border too large");
-  const int W = static_cast<int>(grownW), H = static_cast<int>(grownH);
+  assume(mode >= bordermode::mirror && mode <= bordermode::symmetric, "operator unknown");
+  const vZ2 grown(static_cast<int>(grownW), static_cast<int>(grownH));
+  (void)Base::checkedCount(grown.x, grown.y);  // the byte size, as the growth's alloc tests it
+  return grown;
+}
+
+// Every check comes before the growth, so a refused call leaves the plane as it was.
+template <class T>
+void Layer<T>::makeBorder(int left, int right, int top, int bottom, int mode) {
+  const int w = this->width(), h = this->height();
+  const vZ2 grown = borderedSize(w, h, this->size(), left, right, top, bottom, mode);
+  const int W = grown.x, H = grown.y;
   this->alloc(W, H);
   T* e = **this;
   // The last row first: every destination lies at or after its source and after the rows that
   // are still to move.
   for (int j = h - 1; j >= 0; --j)
     std::memmove(e + static_cast<long long>(top + j) * W + left, e + static_cast<long long>(j) * w, sizeof(T) * w);
-  long long (*map)(long long, long long) = nullptr;
+  long long (*map)(long long, long long) = nullptr;  // stays null for zero
   switch (mode) {
     case bordermode::mirror: map = borderaxis::mirror; break;
     case bordermode::periodic: map = borderaxis::periodic; break;
     case bordermode::replicate: map = borderaxis::replicate; break;
-    case bordermode::zero: break;
     case bordermode::symmetric: map = borderaxis::symmetric; break;
-    default: assume(false, "operator unknown");
+    default: break;
   }
   // The side bands of the image-area rows, then whole band rows copied from the rows they map to.
   for (int y = top; y < top + h; ++y) {
@@ -580,9 +615,25 @@ void Layer<T>::makeBorder(int left, int right, int top, int bottom, int mode) {
   }
 }
 
+// Every layer's request is checked before the first layer grows, so a refused call changes no
+// layer. A storage that several of the image's handles hold grows once per handle, each time from
+// the size the growth before gave it, and is checked so.
 template <class T>
 ImageLayer<T> ImageLayer<T>::makeBorder(int left, int right, int top, int bottom, int mode) {
   assume(layerCount != 0, "No layer");
+  std::vector<vZ2> grown(static_cast<std::size_t>(layerCount), vZ2(0, 0));
+  for (int i = 0; i < layerCount; ++i) {
+    const Layer<T>& l = layer[i];
+    vZ2 before(l.width(), l.height());
+    int elements = l.size();
+    for (int j = i - 1; j >= 0; --j)
+      if (layer[j] == l) {  // the same buffer: the layers before are known not to be empty
+        before = grown[j];
+        elements = before.x * before.y;
+        break;
+      }
+    grown[i] = Layer<T>::borderedSize(before.x, before.y, elements, left, right, top, bottom, mode);
+  }
   for (int i = 0; i < layerCount; ++i) layer[i].makeBorder(left, right, top, bottom, mode);
   return *this;
 }

@@ -51,6 +51,7 @@ class vZ2 {
   pZ2 operator+(const pZ2& p) const;
 
   int dot(const vZ2& v) const { return z2::add(z2::mul(x, v.x), z2::mul(y, v.y)); }
+  // The length sqrt(x^2 + y^2), exact up to the rounding of the sum to double for every pair.
   double norm() const;
 
   bool operator==(const vZ2& v) const { return x == v.x && y == v.y; }

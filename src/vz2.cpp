@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 
 int z2::roundUp(double v) {
@@ -40,7 +41,15 @@ vZ2& vZ2::operator/=(double d) {
   return *this;
 }
 
-double vZ2::norm() const { return std::sqrt(static_cast<double>(dot(*this))); }
+// x^2 + y^2 in unsigned 64 bits: each square is at most 2^62, so the sum (at most 2^63) never
+// wraps, unlike the 32-bit dot product.
+double vZ2::norm() const {
+  const auto square = [](int c) {
+    const std::uint64_t a = c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+    return a * a;
+  };
+  return std::sqrt(static_cast<double>(square(x) + square(y)));
+}
 
 std::ostream& operator<<(std::ostream& os, const vZ2& v) {
   return os << '[' << v.x << ',' << v.y << ']';

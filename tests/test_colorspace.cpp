@@ -239,3 +239,15 @@ TEST(ColorSpace, CompositeWhoseStepsWereChangedRunsItsSteps) {
       }
     }
 }
+
+TEST(ColorSpace, ConversionWithAnEmptyStepSlotFailsBeforeAnyPixel) {
+  ImageLayer<unsigned char> image = placeImage(3);
+  for (int missing = 0; missing < 2; ++missing) {
+    RgbToLuv luv(2);
+    luv.steps[missing] = nullptr;
+    ImageLayer<float> result;
+    EXPECT_TRUE(failsWith<Error>([&] { convertQuietly(image, luv, result); }, "conversion step not set", "conversion.cpp"))
+        << "slot " << missing;
+    EXPECT_EQ(result.layers(), 0);
+  }
+}

@@ -243,3 +243,26 @@ TEST(Conversion, NegativeStepCountFailsAtConstruction) {
   EXPECT_EQ(none.stepCount, 0u);
   EXPECT_TRUE(near(run(none, 1, 2, 3), -1, -1, -1, 0));
 }
+
+TEST(Conversion, StepSlotsNeverSetFailBeforeAnyStepRuns) {
+  // A counting first step shows that nothing ran before the empty slot was found.
+  struct Counted : RgbToRgb {
+    void convert(const double in[3], double out[3]) override {
+      ++calls;
+      RgbToRgb::convert(in, out);
+    }
+    int calls = 0;
+  };
+  Counted first;
+  Conversion none(2), lastMissing(2);
+  lastMissing.steps[0] = &first;
+  RgbToLuv composite(2);
+  composite.steps[1] = nullptr;
+  for (Conversion* c : {&none, &lastMissing, static_cast<Conversion*>(&composite)}) {
+    Triple out{{-1, -1, -1}};
+    const double in[3] = {1, 2, 3};
+    EXPECT_TRUE(failsWith<Error>([&] { c->convert(in, out.v); }, "conversion step not set", "conversion.cpp"));
+    EXPECT_TRUE(near(out, -1, -1, -1, 0));
+  }
+  EXPECT_EQ(first.calls, 0);
+}

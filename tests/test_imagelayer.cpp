@@ -1,4 +1,6 @@
 // Multi-layer images: construction, sharing, sizes, layer and pixel access, layer management.
+#include <vector>
+
 #include "imagelayer.h"
 #include "support.h"
 
@@ -229,6 +231,34 @@ TEST(LayerManagement, CropCutsEveryLayer) {
   EXPECT_TRUE(failsWith<Error>([&] { image.crop(0, 0, 0, 2); }, "out of layer", layerH));
   EXPECT_EQ(image.width(), 2);
   EXPECT_EQ(image(1, 1, 1), 122);
+}
+
+// A crop or a resize that fails on one layer leaves every layer as it was: the layers before it
+// are neither cut nor given storage of their own.
+TEST(LayerManagement, FailedCropOrAllocChangesNoLayer) {
+  ImageLayer<float> image = numbered<float>(4, 4, 3);
+  ImageLayer<float> sharer(image);
+  image[2].destroy();  // shared, so layer 2 alone becomes an empty 0 by 0 plane
+  const std::vector<const float*> buffers = {*image[0], *image[1]};
+  const auto unchanged = [&] {
+    EXPECT_EQ(image.width(), 4);
+    EXPECT_EQ(*image[0], buffers[0]);
+    EXPECT_EQ(*image[1], buffers[1]);
+    EXPECT_EQ(!image[0], 2);  // still shared with the other image
+    EXPECT_EQ(image(3, 3, 1), 133.0f);
+    EXPECT_EQ(image[2].size(), 0);
+  };
+  EXPECT_TRUE(failsWith<Error>([&] { image.crop(1, 1, 2, 2); }, "out of layer", layerH));
+  unchanged();
+  EXPECT_TRUE(failsWith<Error>([&] { image.alloc(-1, 2); }, "reallocation error", "../include/ref.h"));
+  unchanged();
+  // A layer that kept its size without its elements is refused by the element access's check.
+  ImageLayer<unsigned char> bytes = numbered<unsigned char>(3, 2, 2);
+  bytes[1].destroy();  // the sole owner: 3 by 2 without elements
+  const unsigned char* first = *bytes[0];
+  EXPECT_TRUE(failsWith<Error>([&] { bytes.crop(0, 0, 2, 2); }, "Array : operator [] : out of range", "../include/array.h"));
+  EXPECT_EQ(*bytes[0], first);
+  EXPECT_EQ(bytes.width(), 3);
 }
 
 TEST(LayerManagement, ExtractRemoveSwap) {

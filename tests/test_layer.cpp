@@ -1,6 +1,7 @@
 // Image planes: element access by index and position, crop, and the element-wise arithmetic.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "imagelayer.h"
@@ -80,6 +81,29 @@ TEST(Layer, PlaneEmptiedByDestroyCannotBeReadThroughItsKeptSize) {
   EXPECT_EQ(l.width(), 3);
   EXPECT_TRUE(failsWith<Error>([&] { l(vZ2(0, 0)); }, "Array : operator [] : out of range", "../include/array.h"));
   EXPECT_TRUE(failsWith<Error>([&] { l.crop(0, 0, 1, 1); }, "Array : operator [] : out of range", "../include/array.h"));
+}
+
+// What makes a new plane of the source's width and height from its elements refuses a plane that
+// kept its size without them, rather than hand back elements that were never written.
+TEST(Layer, NothingIsBuiltFromAPlaneEmptiedByDestroy) {
+  Layer<float> l = numbered<float>(3, 2);
+  l.destroy();
+  const Layer<float> whole = numbered<float>(3, 2);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"plus a scalar", [&] { l + 1.0f; }},   {"minus a scalar", [&] { l - 1.0f; }},
+      {"times a scalar", [&] { l * 2.0f; }},  {"over a scalar", [&] { l / 2.0f; }},
+      {"negation", [&] { -l; }},              {"plus a plane", [&] { l + whole; }},
+      {"a plane plus it", [&] { whole + l; }}, {"times itself", [&] { l * l; }},
+      {"clone", [&] { l.clone(); }},
+  };
+  for (const auto& [name, build] : cases)
+    EXPECT_TRUE(failsWith<Error>(build, "Array : operator [] : out of range", "../include/array.h")) << name;
+  Array<int> a(2, 2);
+  a.destroy();
+  EXPECT_TRUE(failsWith<Error>([&] { a.clone(); }, "Array : operator [] : out of range", "../include/array.h"));
+  Layer<unsigned char> none(0, 5);  // no elements and none missing
+  EXPECT_EQ((-none).height(), 5);
+  EXPECT_EQ(none.clone().height(), 5);
 }
 
 TEST(Layer, CropCopiesTheRectangleIntoStorageOfItsOwn) {

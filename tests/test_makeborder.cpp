@@ -1,4 +1,7 @@
 // Growing a plane by border bands filled by a border mode.
+#include <functional>
+#include <vector>
+
 #include "imagelayer.h"
 #include "support.h"
 
@@ -103,15 +106,15 @@ TEST(MakeBorder, NoBandsKeepsThePlane) {
   EXPECT_EQ(contents(l), (std::vector<int>{1, 2, 3, 4}));
 }
 
-TEST(MakeBorder, UnknownModeFailsAfterTheGrowth) {
+TEST(MakeBorder, UnknownModeFailsBeforeTheGrowth) {
   Layer<float> l = values<float>(2, 2, {1, 2, 3, 4});
-  EXPECT_TRUE(failsWith<Error>([&] { l.makeBorder(1, 1, 1, 1, 6); }, "operator unknown", layerH));
-  EXPECT_EQ(l.width(), 4);
-  EXPECT_EQ(l.height(), 4);
-  EXPECT_EQ(l[5], 1.0f);
-  EXPECT_EQ(l[6], 2.0f);
-  EXPECT_EQ(l[9], 3.0f);
-  EXPECT_EQ(l[10], 4.0f);
+  const float* buffer = *l;
+  for (int mode : {6, -1, 0})
+    EXPECT_TRUE(failsWith<Error>([&] { l.makeBorder(1, 1, 1, 1, mode); }, "operator unknown", layerH)) << mode;
+  EXPECT_EQ(l.width(), 2);
+  EXPECT_EQ(l.height(), 2);
+  EXPECT_EQ(*l, buffer);
+  EXPECT_EQ(contents(l), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(MakeBorder, RefusedRequestsChangeNothing) {
@@ -152,4 +155,50 @@ TEST(MakeBorder, ImagesGrowEveryLayer) {
   twice.addLayer(shared);
   twice.makeBorder(1, 0, 0, 0, 3);
   EXPECT_EQ(shared.width(), 3);
+}
+
+// A refused request on an image is refused before any layer grows: every layer keeps its size,
+// its storage and its values, whichever layer the fault lies in. Layer 2 is spoiled (made empty, or
+// wider than the 2 by 1 layers 0 and 1) so that only it fails.
+template <class T>
+::testing::AssertionResult refusedWithNoLayerChanged(const std::function<void(ImageLayer<T>&)>& spoil, int left,
+                                                     int mode, const char* message, const char* source) {
+  ImageLayer<T> image;
+  for (int l = 0; l < 3; ++l) image.addLayer(values<T>(2, 1, {10 * l + 1, 10 * l + 2}));
+  spoil(image);
+  const std::vector<const T*> buffers = {*image[0], *image[1], *image[2]};
+  const std::vector<int> last = {image[2].width(), image[2].height(), image[2].size()};
+  ::testing::AssertionResult refused = failsWith<Error>([&] { image.makeBorder(left, 0, 0, 0, mode); }, message, source);
+  if (!refused) return refused;
+  for (int l = 0; l < 2; ++l)
+    if (*image[l] != buffers[l] || contents(image[l]) != std::vector<int>{10 * l + 1, 10 * l + 2})
+      return ::testing::AssertionFailure() << "layer " << l << " changed";
+  if (*image[2] != buffers[2] || std::vector<int>{image[2].width(), image[2].height(), image[2].size()} != last)
+    return ::testing::AssertionFailure() << "layer 2 changed";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MakeBorder, RefusedImageRequestsChangeNoLayer) {
+  const auto unspoilt = [](auto&) {};
+  EXPECT_TRUE(refusedWithNoLayerChanged<float>(unspoilt, 1, 7, "operator unknown", layerH));
+  EXPECT_TRUE(refusedWithNoLayerChanged<float>([](ImageLayer<float>& image) { image[2].destroy(); }, 1, 3,
+                                               "empty layer", layerH));
+  // Layers 0 and 1 would fit the int range once grown, layer 2 (4 wide) not: in elements, and for
+  // floats in bytes.
+  const auto widen = [](auto& image) { image[2].alloc(4, 1); };
+  EXPECT_TRUE(refusedWithNoLayerChanged<unsigned char>(widen, 2147483647 - 3, 3, "border too large", layerH));
+  EXPECT_TRUE(refusedWithNoLayerChanged<float>(widen, 536870909, 3, "reallocation error", "../include/ref.h"));
+}
+
+TEST(MakeBorder, StorageHeldTwiceIsCheckedAtTheSizeOfItsSecondGrowth) {
+  // One storage under two handles grows twice; the second growth passes the int range, so the
+  // request is refused before the first.
+  Layer<unsigned char> shared(1, 1);
+  shared[0] = 5;
+  ImageLayer<unsigned char> twice;
+  twice.addLayer(shared);
+  twice.addLayer(shared);
+  EXPECT_TRUE(failsWith<Error>([&] { twice.makeBorder(1073741824, 0, 0, 0, 3); }, "border too large", layerH));
+  EXPECT_EQ(shared.width(), 1);
+  EXPECT_EQ(shared[0], 5);
 }

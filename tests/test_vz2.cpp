@@ -1,4 +1,5 @@
 // Integer offsets and points: arithmetic, the add-a-half rounding rule, orders and text form.
+#include <cmath>
 #include <sstream>
 #include <type_traits>
 
@@ -28,6 +29,25 @@ TEST(Vz2, IntegerOverflowWrapsInTwosComplement) {
   EXPECT_EQ(vZ2(2147483647, 0) + vZ2(1, 0), vZ2(-2147483647 - 1, 0));
   EXPECT_EQ(-vZ2(-2147483647 - 1, 0), vZ2(-2147483647 - 1, 0));
   EXPECT_EQ(vZ2(65536, 1) * 65536, vZ2(0, 65536));
+}
+
+TEST(Vz2, NormOfLongVectorsIsTheirLength) {
+  // From a length of about 46,341 the squares no longer fit 32 bits; the dot product still wraps.
+  const int min = -2147483647 - 1, max = 2147483647;
+  const struct {
+    vZ2 v;
+    double length;
+  } cases[] = {
+      {vZ2(30000, 40000), 50000.0},
+      {vZ2(46341, 0), 46341.0},
+      {vZ2(0, -46341), 46341.0},
+      {vZ2(max, 0), 2147483647.0},
+      {vZ2(min, 0), 2147483648.0},
+      {vZ2(min, min), 2147483648.0 * std::sqrt(2.0)},
+      {vZ2(max, min), std::hypot(2147483647.0, 2147483648.0)},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.v.norm(), c.length) << c.v;
+  EXPECT_EQ(vZ2(30000, 40000).dot(vZ2(30000, 40000)), -1794967296);
 }
 
 // Each coordinate c becomes c op d + 0.5, truncated toward zero.
