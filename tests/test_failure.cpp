@@ -22,6 +22,33 @@ TEST(Failure, FileCheckUsesItsOwnPrefixAndThrowsFileError) {
   EXPECT_TRUE(failsWith<FileError>([] { assumeFile(false, "no such file"); }, "no such file", "test_failure.cpp"));
 }
 
+// The report line of a check failed in the file at path, on line 1.
+std::string reportFrom(const char* path) {
+  return captureStderr([&] {
+    try {
+      failedAssumption("m", path, 1);
+    } catch (const Error&) {
+    }
+  });
+}
+
+TEST(Failure, HeaderOfTheSourceTreeOrOfAnInstallIsNamedFromTheIncludeFolder) {
+  const std::string expected = "failed assumption : m (file '../include/array.h' at line 1)\n";
+  EXPECT_EQ(reportFrom("/home/u/mirdask/include/array.h"), expected);
+  EXPECT_EQ(reportFrom("../include/array.h"), expected);
+  EXPECT_EQ(reportFrom("/usr/local/include/mirdask/array.h"), expected);
+  EXPECT_EQ(reportFrom("include/mirdask/array.h"), expected);
+}
+
+TEST(Failure, FileOutsideAnIncludeFolderIsNamedPlainly) {
+  const std::string expected = "failed assumption : m (file 'array.h' at line 1)\n";
+  EXPECT_EQ(reportFrom("/home/u/mirdask/array.h"), expected);
+  EXPECT_EQ(reportFrom("/usr/myinclude/mirdask/array.h"), expected);
+  EXPECT_EQ(reportFrom("/usr/include/mirdask/extra/array.h"), expected);
+  EXPECT_EQ(reportFrom("/usr/myinclude/array.h"), expected);
+  EXPECT_EQ(reportFrom("/array.h"), expected);
+}
+
 TEST(Failure, HoldingConditionWritesNothingAndEvaluatesOnce) {
   int evaluations = 0;
   std::string report = captureStderr([&] { assume(++evaluations == 1, "never"); });
