@@ -112,6 +112,8 @@ TEST(NeighbourFile, LineForms) {
       {"last line without a line feed", "[neighbourhood]\n1\n5 6", {vZ2(5, 6)}},
       {"a long offset line is read whole", "[neighbourhood]\n1\n" + std::string(300, ' ') + "8 9\n", {vZ2(8, 9)}},
       {"count 0", "[neighbourhood]\n0\n", {}},
+      {"numbers of 20 digits, mostly leading zeros",
+       "[neighbourhood]\n00000000000000000001\n-00000000000000000003 00000000000000000004\n", {vZ2(-3, 4)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,9 +178,14 @@ TEST(NeighbourFile, RejectedFiles) {
       {"count is no integer", "[neighbourhood]\nnine\n", "loadNGB : bad neighbour count"},
       {"negative count", "[neighbourhood]\n-1\n", "loadNGB : bad neighbour count"},
       {"count beyond int", "[neighbourhood]\n4294967297\n1 1\n", "loadNGB : bad neighbour count"},
+      {"count of 20 digits wrapping to 1 in 64 bits", "[neighbourhood]\n18446744073709551617\n1 1\n",
+       "loadNGB : bad neighbour count"},
       {"comment after the count", "[neighbourhood]\n2\n# no\n1 1\n", "loadNGB : bad neighbour offset"},
       {"one number", "[neighbourhood]\n1\n1\n", "loadNGB : bad neighbour offset"},
       {"offset beyond int", "[neighbourhood]\n1\n1 2147483648\n", "loadNGB : bad neighbour offset"},
+      {"offset of 20 digits wrapping to 3 in 64 bits", "[neighbourhood]\n1\n18446744073709551619 0\n",
+       "loadNGB : bad neighbour offset"},
+      {"negative offset of 20 digits", "[neighbourhood]\n1\n0 -18446744073709551615\n", "loadNGB : bad neighbour offset"},
       {"file ends early", "[neighbourhood]\n3\n1 1\n2 2\n", "loadNGB : unexpected end of file"},
       {"huge count on a tiny file", "[neighbourhood]\n2000000000\n1 1\n", "loadNGB : unexpected end of file"},
   };

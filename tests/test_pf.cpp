@@ -208,6 +208,8 @@ TEST(PfRead, AcceptedHeaders) {
       {"third number is anything", "PF\n3 2\n-12\n", 3, 2, 0},
       {"CR-LF after the third number: one byte off", "PF\n3 2\n255\r\n", 3, 2, -1},
       {"nothing between the third number and the samples", "PF\n3 2\n255", 3, 2, 1},
+      {"numbers of 20 digits, mostly leading zeros", "PF\n00000000000000000003 00000000000000000002\n00000000000000000255\n",
+       3, 2, 0},
   };
   ScratchDir dir;
   const std::string path = dir.path("accepted.pf");
@@ -293,7 +295,11 @@ TEST(PfRead, RefusedFilesLeaveImageAndPlaneAlone) {
       {"third number missing", "PF\n2 1\n", noSize},
       {"letters for numbers", "PF\ntwo one 255\n" + s, noSize},
       {"negative width", "PF\n-2 1\n255\n" + s, noSize},
+      {"negative height", "PF\n2 -1\n255\n" + s, noSize},
       {"both negative", "PF\n-2 -1\n255\n" + s, noSize},
+      {"width of 20 digits wrapping to 2 in 64 bits", "PF\n18446744073709551618 1\n255\n" + s, noSize},
+      {"height of 20 digits wrapping to 1 in 64 bits", "PF\n2 18446744073709551617\n255\n" + s, noSize},
+      {"third number of 20 digits", "PF\n2 1\n18446744073709551871\n" + s, noSize},
       {"4294967297 wrapping to 1", "PF\n2 4294967297\n255\n" + s, noSize},
       {"sample bytes beyond int though pixels fit", "PF\n23171 23171\n255\n" + s, noSize},
       {"header alone", "PF\n2 1\n255\n", truncated},

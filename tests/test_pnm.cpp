@@ -133,6 +133,8 @@ TEST(PnmRead, AcceptedPgmHeadersGiveTheirPlaneInEveryReader) {
       {"bytes after the raster", "P5\n3 2\n255\n", 3, 2, "trailing bytes"},
       {"one row", "P5\n7 1\n255\n", 7, 1, ""},
       {"one column", "P5\n1 7\n255\n", 1, 7, ""},
+      {"numbers of 20 and more digits, mostly leading zeros", "P5\n00000000000000000003 0000000000000000000002\n"
+       "00000000000000000000255\n", 3, 2, ""},
   };
   ScratchDir dir;
   const std::string path = dir.path("accepted.pgm");
@@ -190,6 +192,9 @@ TEST(PnmRead, RefusedPgmFilesLeaveImageAndPlaneAlone) {
       {"width wrapping to 3", "P5\n4294967299 2\n255\n" + r, noSize, ""},
       {"height wrapping to 2", "P5\n3 4294967298\n255\n" + r, noSize, ""},
       {"4294967297 wrapping to 1", "P5\n4294967297 1\n255\n" + r, noSize, ""},
+      {"width of 20 digits wrapping to 3 in 64 bits", "P5\n18446744073709551619 2\n255\n" + r, noSize, ""},
+      {"height of 20 digits wrapping to 2 in 64 bits", "P5\n3 18446744073709551618\n255\n" + r, noSize, ""},
+      {"negative width of 20 digits", "P5\n-18446744073709551613 2\n255\n" + r, noSize, ""},
       {"product beyond int", "P5\n46341 46341\n255\n" + r, noSize, ""},
       {"product wrapping to a small number", "P5\n65537 65537\n255\n" + r, noSize, ""},
       {"both at the int limit", "P5\n2147483647 2147483647\n255\n" + r, noSize, ""},
@@ -202,6 +207,7 @@ TEST(PnmRead, RefusedPgmFilesLeaveImageAndPlaneAlone) {
       {"maxval 256", "P5\n3 2\n256\n" + r + r, wide, ""},
       {"maxval 65535", "P5\n3 2\n65535\n" + r + r, wide, ""},
       {"maxval 1000 after a blank", "P5\n3 2\n 1000 levels\n" + r + r, wide, ""},
+      {"maxval of 20 digits wrapping to 255 in 64 bits", "P5\n3 2\n18446744073709551871\n" + r + r, wide, ""},
   };
   ScratchDir dir;
   const std::string path = dir.path("refused.pgm");
@@ -237,6 +243,7 @@ TEST(PnmRead, AcceptedPpmHeadersGiveThreeLayers) {
       {"CR-LF after size and maxval", "P6\n4 3\r\n255\r\n", 4, 3},
       {"maxval not examined", "P6\n4 3\n-7\n", 4, 3},
       {"one pixel", "P6\n1 1\n255\n", 1, 1},
+      {"sizes of 20 digits, mostly leading zeros", "P6\n00000000000000000004 00000000000000000003\n255\n", 4, 3},
   };
   ScratchDir dir;
   const std::string path = dir.path("accepted.ppm");
@@ -285,6 +292,8 @@ TEST(PnmRead, RefusedPpmFilesLeaveTheImageAlone) {
       {"comment of 300 characters", "P6\n#" + std::string(299, 'c') + "\n2 1\n255\n" + r, noSize, Raised::error},
       {"negative height", "P6\n2 -1\n255\n" + r, noSize, Raised::error},
       {"4294967297 wrapping to 1", "P6\n2 4294967297\n255\n" + r, noSize, Raised::error},
+      {"width of 20 digits wrapping to 2 in 64 bits", "P6\n18446744073709551618 1\n255\n" + r, noSize, Raised::error},
+      {"height of 21 digits", "P6\n2 100000000000000000001\n255\n" + r, noSize, Raised::error},
       {"samples beyond int though pixels fit", "P6\n30000 30000\n255\n" + r, noSize, Raised::error},
       {"sample count beyond 64 bits", "P6\n2147483647 2147483647\n255\n" + r, noSize, Raised::error},
       {"sample count of 2^62 times 3", "P6\n2147483647 2147483647\n255\n", noSize, Raised::error},
@@ -294,6 +303,8 @@ TEST(PnmRead, RefusedPpmFilesLeaveTheImageAlone) {
       {"header alone", "P6\n2 1\n255\n", "loadPPM : raster is truncated", Raised::fileError},
       {"raster one byte short", "P6\n2 1\n255\n" + r.substr(0, 5), "loadPPM : raster is truncated", Raised::fileError},
       {"maxval 65535", "P6\n2 1\n65535\n" + r + r, "loadPPM : 16-bit samples not supported", Raised::fileError},
+      {"maxval of 20 digits wrapping to 255 in 64 bits", "P6\n2 1\n18446744073709551871\n" + r + r,
+       "loadPPM : 16-bit samples not supported", Raised::fileError},
   };
   ScratchDir dir;
   const std::string path = dir.path("refused.ppm");
