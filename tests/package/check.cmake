@@ -64,6 +64,25 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "3x1: 0 128 255\n"
   message(FATAL_ERROR "the consumer gave status ${status}, output \"${out}\", errors \"${err}\"")
 endif()
 
+# The README's library example compares the sample pair and prints the quality figure that the
+# tool prints for the same pair.
+if(BUILD_DIR)
+  set(tool ${stage}/bin/mirdask)
+else()
+  find_program(tool NAMES mirdask PATHS ${consumer}/mirdask ${consumer}/mirdask/${CONFIG} NO_DEFAULT_PATH REQUIRED)
+endif()
+find_program(compare NAMES compare PATHS ${consumer} ${consumer}/${CONFIG} NO_DEFAULT_PATH REQUIRED)
+set(reference ${CONSUMER_DIR}/../../examples/astronaut.ppm)
+set(compared ${CONSUMER_DIR}/../../examples/astronaut-noisy.ppm)
+execute_process(COMMAND ${compare} ${reference} ${compared} ${WORK_DIR}/example.pgm RESULT_VARIABLE status
+  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${tool} -i1 ${reference} -i2 ${compared} -o ${WORK_DIR}/tool.pgm -dif lum OUTPUT_VARIABLE toolOut)
+string(REGEX MATCH "Quality: [0-9.]+%" figure "${out}")
+string(REGEX MATCH "Quality: [0-9.]+%" toolFigure "${toolOut}")
+if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR figure STREQUAL "" OR NOT figure STREQUAL toolFigure)
+  message(FATAL_ERROR "the example gave status ${status}, \"${figure}\" against the tool's \"${toolFigure}\", errors \"${err}\"")
+endif()
+
 if(BUILD_DIR)
   # The installed tool runs: without options it prints its usage text and ends with status 1.
   execute_process(COMMAND ${stage}/bin/mirdask RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
