@@ -1,6 +1,11 @@
 #include "operators.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 
 #include "support.h"
 
@@ -31,4 +36,20 @@ float pairValue(const Maker& make, const Colour& ref0, const Colour& ref1, const
   ImageLayer<unsigned char> ref = rgbImage(2, 1, [&](int x, int) { return x ? ref1 : ref0; });
   ImageLayer<unsigned char> cmp = rgbImage(2, 1, [&](int x, int) { return x ? cmp1 : cmp0; });
   return computeMap([&] { return make(ref, cmp, conv, Neighbour(2, 0, 0, 1, 0)); })[0];
+}
+
+::testing::AssertionResult mapIs(const Layer<float>& map, const std::function<float(int x, int y)>& expected) {
+  std::ostringstream first;
+  first << std::setprecision(9);
+  int differ = 0;
+  for (int i = 0; i < map.size(); ++i) {
+    const int x = i % map.width(), y = i / map.width();
+    const float want = expected(x, y), got = map[i];
+    const bool same =
+        std::isnan(want) ? std::isnan(got) : std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
+    if (same) continue;
+    if (++differ <= 3) first << "\n  pixel (" << x << ", " << y << "): " << got << ", expected " << want;
+  }
+  if (differ == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differ << " of " << map.size() << " pixels differ" << first.str();
 }

@@ -4,14 +4,19 @@
 #ifndef MIRDASK_TEST_OPERATORS_H
 #define MIRDASK_TEST_OPERATORS_H
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "borders.h"
+#include "colorspace.h"
 #include "conversion.h"
 #include "dif.h"
 #include "imagelayer.h"
+#include "support.h"
 
 using Colour = std::vector<int>;
 
@@ -46,5 +51,34 @@ Layer<float> computeMap(const std::function<dif*()>& make, std::string* printed 
 // neighbourhood of the pixel itself and its right neighbour.
 float pairValue(const Maker& make, const Colour& ref0, const Colour& ref1, const Colour& cmp0, const Colour& cmp1,
                 Conversion& conv = identity);
+
+// Whether every value of the map has the bits of expected(x, y), or is a NaN where that is a NaN.
+// expected is called once per pixel, in row-major order. Names the first pixels that differ.
+::testing::AssertionResult mapIs(const Layer<float>& map, const std::function<float(int x, int y)>& expected);
+
+// The map values that the correlation and Fisher operators make of their per-pixel members' results.
+inline float correlationValue(float coefficient) { return static_cast<float>(255.0 * coefficient); }
+inline float fisherValue(float criterion) { return 255.0f * (1.0f - criterion); }
+
+// compute() of a correlation or Fisher operator (threshold 0.5) against its per-pixel member,
+// called through iterators on the same converted images: value(member result) must give every map
+// value exactly.
+template <class Op, class Member, class Value>
+::testing::AssertionResult mapFromMember(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, const Neighbour& n,
+                                         Member member, Value value, Conversion& conv = identity) {
+  StdoutCapture capture;
+  Op op(ref, cmp, conv, n, 0.5f);
+  op.compute();
+  const Layer<float> map = op.result()[0];
+  ImlBorder<float> a(convertColorSpace(ref, conv)), b(convertColorSpace(cmp, conv));
+  capture.text();
+  ImlBorder<float>::Iterator ia(a), ib(b);
+  return mapIs(map, [&](int, int) {
+    const float v = value((op.*member)(ia, ib));
+    ++ia;
+    ++ib;
+    return v;
+  });
+}
 
 #endif

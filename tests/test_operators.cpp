@@ -165,27 +165,6 @@ TEST(Operators, CornersUseTheirFourInsideNeighbours) {
   }
 }
 
-namespace {
-// compute() of a correlation or Fisher operator against its per-pixel member, called through
-// iterators on the same converted images: value(member result) must give every map value exactly.
-template <class Op, class Member, class Value>
-void expectMapFromMember(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, const Neighbour& n, Member member,
-                         Value value) {
-  StdoutCapture capture;
-  Op op(ref, cmp, identity, n, 0.5f);
-  op.compute();
-  Layer<float> map = op.result()[0];
-  ImlBorder<float> a(convertColorSpace(ref, identity)), b(convertColorSpace(cmp, identity));
-  capture.text();  // the checks below report on standard output
-  ImlBorder<float>::Iterator ia(a), ib(b);
-  for (int i = 0; i < map.size(); ++i, ++ia, ++ib) {
-    const float expected = value((op.*member)(ia, ib));
-    if (std::isnan(expected)) EXPECT_TRUE(std::isnan(map[i])) << "pixel " << i;
-    else EXPECT_EQ(map[i], expected) << "pixel (" << i % ref.width() << ", " << i / ref.width() << ")";
-  }
-}
-}  // namespace
-
 TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
   // Rows of 13 pixels (not a multiple of the pixels computed side by side) and entries reaching
   // out unevenly, one of them beyond every pixel of the image.
@@ -195,8 +174,8 @@ TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
   ImageLayer<unsigned char> ref = rgbImage(13, 11, colours(0)), cmp = rgbImage(13, 11, colours(7));
   const Neighbour uneven(8, 0, 0, -3, 1, 2, -2, 5, 0, 1, 4, -1, -6, 40, 0, -12, 3);
   for (const Neighbour& n : {uneven, Neighbour(3, 3), Neighbour(5, 7)}) {
-    expectMapFromMember<difLocCorr>(ref, cmp, n, &difLocCorr::correlation, [](float c) { return static_cast<float>(255.0 * c); });
-    expectMapFromMember<difLocFisher>(ref, cmp, n, &difLocFisher::fisher, [](float f) { return 255.0f * (1.0f - f); });
+    EXPECT_TRUE(mapFromMember<difLocCorr>(ref, cmp, n, &difLocCorr::correlation, correlationValue));
+    EXPECT_TRUE(mapFromMember<difLocFisher>(ref, cmp, n, &difLocFisher::fisher, fisherValue));
   }
 }
 
