@@ -4,7 +4,9 @@
 // (P = One: plain float and double) or on P::size consecutive pixels at once (P = Pack<N>: rows
 // of 16-byte vectors, four floats or two doubles each, which every 64-bit target holds in its
 // vector registers). Every lane computes exactly what the one-pixel form computes for its pixel,
-// operation by operation, so both give the same bits.
+// operation by operation, so both give the same bits. The one freedom left is which of two NaNs a
+// sum or a product of two NaNs keeps: the compiler may swap the operands of + and * in either
+// form. The NaNs the kernels make themselves (0 / 0) all have the same bits.
 //
 // A pack is a small array of native vectors rather than one wide vector type: GCC keeps vector
 // types wider than the target's registers in memory and selects their lanes one by one.
