@@ -283,6 +283,17 @@ class ImageLayer : public ImlImage {
   // Layer management: each changes the image in place and returns a sharing copy of it. Each
   // makes all its checks (and, for alloc and crop, all its new layers) before the first layer
   // changes, so a failed call leaves every layer as it was.
+  //
+  // What becomes of a reference to one of the image's layers (operator[]) across a call:
+  // - alloc, crop, makeBorder and swap keep the image's list of layers: the reference still names
+  //   the image's layer at that place (after swap, the layer moved there). alloc, crop and
+  //   makeBorder give the layer other storage, so an array iterator on it must be placed again
+  //   (moveTopLeft, moveBottomRight, reset, moveTo) before it reads.
+  // - addLayer, the assignment and the readers (loadPGM, loadPPM, loadPFM) put a new list in place
+  //   of the old one: every reference taken before dangles.
+  // - remove and extract move the layers behind i down one place and release the last slot:
+  //   from place i on, a reference names another layer, and one to the last place dangles (as
+  //   every reference does once the only layer is gone).
   ImageLayer addLayer(const Layer<T>& newLayer);
   ImageLayer alloc(int w, int h);
   ImageLayer crop(int x, int y, int w, int h);
@@ -326,17 +337,17 @@ class ImageLayer : public ImlImage {
     layer = to;
     layerCount = n;
   }
-  // Replaces every layer by make(layer): all the new layers are made, into a list of their own,
-  // before the old list is released, so a make that fails leaves the image as it was.
+  // Replaces every layer by make(layer), in the image's own list: all the new layers are made
+  // aside first, so a make that fails leaves the image as it was; then each is handed into its
+  // slot by handle assignment, which cannot fail. The list itself stays, so a reference to one of
+  // its layers still names that layer.
   template <class Make>
   void remakeLayers(Make make) {
-    ImageLayer made;  // its destructor releases what was made, or in the end the old list
+    ImageLayer made;  // its destructor releases what was made, or in the end the old shares
     made.layer = room(layerCount);
     for (; made.layerCount < layerCount; ++made.layerCount)
       new (&made.layer[made.layerCount]) Layer<T>(make(layer[made.layerCount]));
-    Layer<T>* const old = layer;
-    layer = made.layer;
-    made.layer = old;
+    for (int i = 0; i < layerCount; ++i) layer[i] = made.layer[i];
   }
   // Replaces the list by one sharing from[0 .. n-1]. The new list is had before the old one is
   // released, so a failure leaves the image as it was.

@@ -216,6 +216,46 @@ TEST(LayerManagement, AllocToTheSameSizeKeepsValuesAndUnshares) {
   EXPECT_EQ(image(1, 0, 0), 1.0f);
 }
 
+// A shrink keeps the leading values and writes nothing beyond the new size: a copy of the old
+// element count would run some hundred kilobytes past the two-element buffer.
+TEST(LayerManagement, AllocShrinksToTheLeadingValues) {
+  ImageLayer<float> image = numbered<float>(600, 500, 3);
+  ImageLayer<float> before(image);
+  image.alloc(2, 1);
+  EXPECT_EQ(image.width(), 2);
+  EXPECT_EQ(image.height(), 1);
+  for (int l = 0; l < 3; ++l) {
+    EXPECT_EQ(image[l].size(), 2);
+    EXPECT_EQ(image(0, 0, l), 100.0f * l);
+    EXPECT_EQ(image(1, 0, l), 100.0f * l + 1);
+  }
+  EXPECT_EQ(before(599, 499, 2), 200.0f + 10 * 499 + 599);
+}
+
+// alloc and crop keep the image's list of layers: a reference to a layer taken before the call is
+// still the image's layer, and an array iterator on it, placed again, reads the new values.
+TEST(LayerManagement, AllocAndCropKeepReferencesToTheLayers) {
+  ImageLayer<unsigned char> image = numbered<unsigned char>(4, 3, 2);
+  Layer<unsigned char>& second = image[1];
+  Array<unsigned char>::Iterator it(second);
+
+  image.crop(1, 1, 2, 2);
+  EXPECT_EQ(&image[1], &second);
+  EXPECT_EQ(second.width(), 2);
+  it.moveTopLeft();
+  EXPECT_EQ(it.get(), 111);
+  it.moveBottomRight();
+  EXPECT_EQ(it.get(), 122);
+
+  image.alloc(1, 1);
+  EXPECT_EQ(&image[1], &second);
+  EXPECT_EQ(second.size(), 1);
+  it.moveTopLeft();
+  EXPECT_EQ(it.get(), 111);
+  it.get() = 7;
+  EXPECT_EQ(image(0, 0, 1), 7);
+}
+
 TEST(LayerManagement, CropCutsEveryLayer) {
   ImageLayer<unsigned char> image = numbered<unsigned char>(4, 4, 3);
   ImageLayer<unsigned char> before(image);
