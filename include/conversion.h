@@ -54,12 +54,17 @@ class Conversion {
   virtual ~Conversion();
 
   // Runs the steps in turn, each on the previous step's result (the first on `in`); the last
-  // step's result ends in `out`. A step slot still empty fails the check "conversion step not
-  // set" (Error) before any step runs, `out` untouched.
+  // step's result ends in `out`. A step slot still empty, in this chain or in the chain of any
+  // step at any depth, fails the check "conversion step not set" (Error) before any step runs,
+  // `out` untouched.
   virtual void convert(const double in[3], double out[3]);
 
   Conversion** steps;       // stepCount pointers to the steps, not owned; null without steps
   std::uint32_t stepCount;  // 0 without steps
+
+ private:
+  // Whether every slot of this chain, and of the chains of its steps at every depth, is set.
+  bool stepsSet() const;
 };
 
 // out = in.

@@ -168,9 +168,16 @@ Conversion::Conversion(int n)
 
 Conversion::~Conversion() { delete[] steps; }
 
-// Every step is tested before the first one runs, so a chain with an empty slot converts nothing.
+bool Conversion::stepsSet() const {
+  for (std::uint32_t i = 0; i < stepCount; ++i)
+    if (steps[i] == nullptr || !steps[i]->stepsSet()) return false;
+  return true;
+}
+
+// The whole chain, nested chains included, is tested before the first step runs, so a chain with
+// an empty slot anywhere converts nothing.
 void Conversion::convert(const double in[3], double out[3]) {
-  for (std::uint32_t i = 0; i < stepCount; ++i) assume(steps[i] != nullptr, "conversion step not set");
+  assume(stepsSet(), "conversion step not set");
   double work[3] = {in[0], in[1], in[2]};
   for (std::uint32_t i = 0; i < stepCount; ++i) {
     steps[i]->convert(work, out);

@@ -78,6 +78,13 @@ TEST(Conversion, ChainFeedsEachStepThePreviousResult) {
   const Triple want = run(second, mid.v[0], mid.v[1], mid.v[2]);
   const Triple got = run(chain, 10, 200, 40);
   EXPECT_TRUE(near(got, want.v[0], want.v[1], want.v[2], 0));
+  // A chain whose step is itself a chain, all of its slots set.
+  RgbToLuv luv(2);
+  Conversion outer(2);
+  outer.steps[0] = &chain;
+  outer.steps[1] = &luv;
+  const Triple luvOfChain = run(luv, got.v[0], got.v[1], got.v[2]);
+  EXPECT_TRUE(near(run(outer, 10, 200, 40), luvOfChain.v[0], luvOfChain.v[1], luvOfChain.v[2], 0));
 }
 
 TEST(Conversion, CompositesAreXyzStepsAfterRgbToXyz) {
@@ -258,7 +265,14 @@ TEST(Conversion, StepSlotsNeverSetFailBeforeAnyStepRuns) {
   lastMissing.steps[0] = &first;
   RgbToLuv composite(2);
   composite.steps[1] = nullptr;
-  for (Conversion* c : {&none, &lastMissing, static_cast<Conversion*>(&composite)}) {
+  // The empty slot one and two chains down, behind a step that would run first.
+  Conversion nested(2), deeper(2), inner(1);
+  nested.steps[0] = &first;
+  nested.steps[1] = &lastMissing;
+  deeper.steps[0] = &first;
+  deeper.steps[1] = &inner;
+  inner.steps[0] = &composite;
+  for (Conversion* c : {&none, &lastMissing, static_cast<Conversion*>(&composite), &nested, &deeper}) {
     Triple out{{-1, -1, -1}};
     const double in[3] = {1, 2, 3};
     EXPECT_TRUE(failsWith<Error>([&] { c->convert(in, out.v); }, "conversion step not set", "conversion.cpp"));
