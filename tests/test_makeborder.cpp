@@ -1,5 +1,6 @@
 // Growing a plane by border bands filled by a border mode.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "imagelayer.h"
@@ -190,15 +191,92 @@ TEST(MakeBorder, RefusedImageRequestsChangeNoLayer) {
   EXPECT_TRUE(refusedWithNoLayerChanged<float>(widen, 536870909, 3, "reallocation error", "../include/ref.h"));
 }
 
-TEST(MakeBorder, StorageHeldTwiceIsCheckedAtTheSizeOfItsSecondGrowth) {
-  // One storage under two handles grows twice; the second growth passes the int range, so the
-  // request is refused before the first.
-  Layer<unsigned char> shared(1, 1);
-  shared[0] = 5;
-  ImageLayer<unsigned char> twice;
-  twice.addLayer(shared);
-  twice.addLayer(shared);
-  EXPECT_TRUE(failsWith<Error>([&] { twice.makeBorder(1073741824, 0, 0, 0, 3); }, "border too large", layerH));
-  EXPECT_EQ(shared.width(), 1);
-  EXPECT_EQ(shared[0], 5);
+// One storage under several handles grows once per handle, each growth from the size the latest
+// one before it gave: every request below passes the int range only at its last growth, which a
+// check made from the size the storage had at its first handle (or at none) would let through.
+TEST(MakeBorder, StorageHeldSeveralTimesIsCheckedAtTheSizeOfItsLastGrowth) {
+  // The layers of the image, by the storage each holds: 's' the shared 1 by 1 storage, 'o' other
+  // 1 by 1 storages.
+  const struct {
+    const char* handles;
+    int left;  // a width that the last growth of 's' takes past INT_MAX, the one before it not
+  } cases[] = {
+      {"ss", 1073741824},     // 1 + 2 * 2^30
+      {"sss", 715827883},     // 1 + 3 * 715827883 = INT_MAX + 3
+      {"sosos", 715827883},   // the same, other storages between
+      {"ssss", 536870912},    // 1 + 4 * 2^29
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handles);
+    Layer<unsigned char> shared = values<unsigned char>(1, 1, {5});
+    ImageLayer<unsigned char> image;
+    for (const char* h = c.handles; *h; ++h) image.addLayer(*h == 's' ? shared : values<unsigned char>(1, 1, {7}));
+    EXPECT_TRUE(failsWith<Error>([&] { image.makeBorder(c.left, 0, 0, 0, 3); }, "border too large", layerH));
+    for (int l = 0; l < image.layers(); ++l) EXPECT_EQ(image[l].width(), 1) << "layer " << l;
+    EXPECT_EQ(shared[0], 5);
+  }
+  // Within the range, the shared storage grows at each of its handles.
+  Layer<unsigned char> shared = values<unsigned char>(2, 1, {1, 2});
+  ImageLayer<unsigned char> image;
+  for (int l = 0; l < 3; ++l) image.addLayer(shared);
+  image.makeBorder(1, 0, 0, 0, 3);
+  EXPECT_EQ(contents(shared), (std::vector<int>{1, 1, 1, 1, 2}));
+}
+
+namespace {
+// Raised in place of an allocation the test does not want made.
+struct NotAllocated {};
+
+// A plane whose growth records the size it asks for and allocates nothing: what makeBorder's
+// checks accept reaches alloc, what they refuse never does.
+template <class T>
+class GrowthProbe : public Layer<T> {
+ public:
+  GrowthProbe() : Layer<T>(1, 1) {}
+  T* alloc(int w, int h) override {
+    asked = {w, h};
+    throw NotAllocated();
+  }
+  std::vector<int> asked;
+};
+
+// The size the growth of a 1 by 1 plane by these bands asks for; {} where the check refuses it
+// with `message` (reported from `source`).
+template <class T>
+std::vector<int> sizeAsked(int left, int right, int top, int bottom, const char* message, const char* source) {
+  GrowthProbe<T> probe;
+  bool reached = false;
+  const std::string report = captureStderr([&] {
+    try {
+      probe.makeBorder(left, right, top, bottom, 3);
+    } catch (const NotAllocated&) {
+      reached = true;
+    } catch (const Error&) {
+    }
+  });
+  if (!reached) {
+    EXPECT_TRUE(isReport(report, "failed assumption : ", message, source));
+  }
+  return probe.asked;
+}
+}  // namespace
+
+// The grown size at the very end of the int range: a side, or a count of elements, of exactly
+// INT_MAX (a prime, so one side is 1) is accepted, one more is refused, and so is a product one
+// step past it. For floats the limit is the byte size, INT_MAX / 4 elements.
+TEST(MakeBorder, GrowthToExactlyTheIntRange) {
+  const int M = 2147483647;
+  const char* ref = "../include/ref.h";
+  using V = std::vector<int>;
+  EXPECT_EQ(sizeAsked<unsigned char>(M - 1, 0, 0, 0, "", layerH), (V{M, 1}));
+  EXPECT_EQ(sizeAsked<unsigned char>(M - 2, 1, 0, 0, "", layerH), (V{M, 1}));
+  EXPECT_EQ(sizeAsked<unsigned char>(M, 0, 0, 0, "border too large", layerH), V{});
+  EXPECT_EQ(sizeAsked<unsigned char>(M - 1, 1, 0, 0, "border too large", layerH), V{});
+  EXPECT_EQ(sizeAsked<unsigned char>(0, 0, M - 1, 0, "", layerH), (V{1, M}));
+  EXPECT_EQ(sizeAsked<unsigned char>(0, 0, 1, M - 1, "border too large", layerH), V{});
+  // 46340 x 46341 = INT_MAX - 41707 elements; 46341 x 46341 is past INT_MAX.
+  EXPECT_EQ(sizeAsked<unsigned char>(46339, 0, 46340, 0, "", layerH), (V{46340, 46341}));
+  EXPECT_EQ(sizeAsked<unsigned char>(46340, 0, 46340, 0, "border too large", layerH), V{});
+  EXPECT_EQ(sizeAsked<float>(M / 4 - 1, 0, 0, 0, "", layerH), (V{M / 4, 1}));
+  EXPECT_EQ(sizeAsked<float>(M / 4, 0, 0, 0, "reallocation error", ref), V{});
 }
