@@ -26,6 +26,11 @@ class dif {
   const char* name = nullptr;  // the operator's description, printed as the heading of compute
 };
 
+// The first check of every operator's constructor, made before anything is converted or printed:
+// the reference and the compared image have the same width and height ("images of different
+// sizes", Error).
+void requireSameSize(const ImageLayer<unsigned char>& ref, const ImageLayer<unsigned char>& cmp);
+
 // The neighbourhood's linear offsets dx + dy * width, one per entry. An offset beyond the int
 // range belongs to an entry that lies outside every image of that width; it is stored saturated.
 void fillOffsets(Neighbour& neighbourhood, int width);
@@ -34,31 +39,12 @@ void fillOffsets(Neighbour& neighbourhood, int width);
 // the percentage done, (n - remaining) * 100 / n, then "%\r" and a flush.
 void printProgress(int remaining, int n);
 
-// The pixel walk of the neighbourhood operators: the heading, the offsets table for the result's
-// width, one call of pixelValue() per pixel in row-major order (it computes the value at the
-// operator's iterators and advances them) with the progress figures, the values becoming layer 0
-// of resultImage, and the "done (" line.
-template <class PixelValue>
-void walkPixels(const char* name, ImageLayer<float>& resultImage, Neighbour& neighbourhood, PixelValue pixelValue) {
-  const std::clock_t start = std::clock();
-  std::cout << name << std::endl;
-  Layer<float> work(resultImage.width(), resultImage.height());
-  Array<float>::Iterator out(work);
-  const int n = resultImage.size();
-  fillOffsets(neighbourhood, resultImage.width());
-  for (int remaining = n - 1; remaining >= 0; --remaining) {
-    printProgress(remaining, n);
-    out.get() = pixelValue();
-    ++out;
-  }
-  resultImage[0] = work;
-  printDone(start);
-}
-
-// The same frame on the shared row walk (neighbourwalk.h): the kernel reads the planes through raw
-// pointers, P::size pixels at a time in the middle of each row. The progress figures come out
-// as walkPixels prints them, and the cursor is left past the last entry as the per-pixel loops
-// leave it.
+// The pixel walk of the neighbourhood operators, on the shared row walk (neighbourwalk.h): the
+// heading, the offsets table for the result's width, the kernel's values for every pixel in
+// row-major order with the progress figures, the values becoming layer 0 of resultImage, and the
+// "done (" line. The kernel reads its planes through raw pointers, P::size pixels at a time in the
+// middle of each row: they hold the result's grid, as the operator's constructor made sure
+// (requireSameSize). The cursor is left past the last entry, as a loop over the entries leaves it.
 template <class Pack, class Kernel>
 void walkRows(const char* name, ImageLayer<float>& resultImage, Neighbour& neighbourhood, Kernel& kernel) {
   const std::clock_t start = std::clock();
@@ -76,18 +62,10 @@ void walkRows(const char* name, ImageLayer<float>& resultImage, Neighbour& neigh
   printDone(start);
 }
 
-// Whether the row walk may read both converted images through raw pointers: each has three layers
-// of the result's width and height. Any other pair goes through the iterators pixel by pixel.
-bool sameGrid(const ImageLayer<float>& result, const ImageLayer<float>& a, const ImageLayer<float>& b);
-
-// A plane that the row walk reads through raw pointers must hold every pixel of the w by h grid
-// that a neighbour can reach. One that holds fewer (images of different sizes, which the driver
-// never passes) fails the bounds check that the first read beyond it would fail.
-void requirePixels(const Array<float>& plane, const Neighbour& neighbourhood, int w, int h);
-
 // The mean byte of the layer as a percentage of 255.
 double quality(Layer<unsigned char>& layer);
-// The same for float elements, each taken as CnvEpp writes it.
+// The same for float elements, each taken as CnvSat writes it (below 0 and NaN as 0, above 255 as
+// 255): the quality of an operator's result is the figure the tool prints for its written map.
 double quality(Layer<float>& layer);
 
 #endif

@@ -55,6 +55,7 @@ struct ChrominanceKernel {
 difLocChro::difLocChro(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conversion,
                        Neighbour neighbourhood)
     : resultImage(ref.width(), ref.height(), 1) {
+  requireSameSize(ref, cmp);
   name = "local chrominance difference ";
   ImageLayer<float> converted = convertColorSpace(ref, conversion);
   refChroma1 = LBorder<float>(converted[1]);
@@ -71,9 +72,6 @@ ImageLayer<float> difLocChro::result() { return resultImage; }
 
 // The inside test is made on the reference grid; the compared layers are read at the same positions.
 void difLocChro::compute() {
-  const int w = resultImage.width(), h = resultImage.height();
-  for (const LBorder<float>* plane : {&refChroma1, &cmpChroma1, &refChroma2, &cmpChroma2})
-    requirePixels(*plane, neighbourhood, w, h);
   ChrominanceKernel kernel{*refChroma1, *cmpChroma1, *refChroma2, *cmpChroma2};
   walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
 }

@@ -11,6 +11,7 @@
 difLocCont::difLocCont(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conversion,
                        Neighbour, float alpha)
     : resultImage(ref.width(), ref.height(), 1) {
+  requireSameSize(ref, cmp);
   name = "local contour difference ";
   const std::clock_t start = std::clock();
   std::cout << name << std::endl;
@@ -26,10 +27,7 @@ ImageLayer<float> difLocCont::result() { return resultImage; }
 void difLocCont::compute() {
   Layer<float> work(resultImage.width(), resultImage.height());
   const int n = resultImage.size();
-  // The edge maps are read at the result's positions: one with fewer pixels (images of different
-  // sizes, which the driver never passes) fails the bounds check of its first read beyond its end.
-  for (const Layer<float>* edges : {&refEdges, &cmpEdges})
-    if (n > 0 && edges->size() < n) (void)(*edges)[n - 1];
+  // The edge maps have the result's grid: the constructor took images of one size.
   const float* a = *refEdges;
   const float* b = *cmpEdges;
   float* out = *work;

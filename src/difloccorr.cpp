@@ -63,6 +63,7 @@ struct CorrelationKernel {
 difLocCorr::difLocCorr(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conversion,
                        Neighbour neighbourhood, float varianceThreshold)
     : resultImage(ref.width(), ref.height(), 1) {
+  requireSameSize(ref, cmp);
   name = "local correlation difference";
   this->ref = ImlBorder<float>(convertColorSpace(ref, conversion));
   this->cmp = ImlBorder<float>(convertColorSpace(cmp, conversion));
@@ -75,18 +76,8 @@ difLocCorr::~difLocCorr() {}
 ImageLayer<float> difLocCorr::result() { return resultImage; }
 
 void difLocCorr::compute() {
-  if (sameGrid(resultImage, ref, cmp)) {
-    CorrelationKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]}, varianceThreshold};
-    walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
-    return;
-  }
-  ImlBorder<float>::Iterator refIt(ref), cmpIt(cmp);
-  walkPixels(name, resultImage, neighbourhood, [&] {
-    const float value = similarity(correlation(refIt, cmpIt));
-    ++refIt;
-    ++cmpIt;
-    return value;
-  });
+  CorrelationKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]}, varianceThreshold};
+  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
 }
 
 float difLocCorr::correlation(ImlBorder<float>::Iterator& refIt, ImlBorder<float>::Iterator& cmpIt) {

@@ -90,6 +90,7 @@ struct EmergenceKernel {
 difLocEmerg::difLocEmerg(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conversion,
                          Neighbour neighbourhood)
     : resultImage(ref.width(), ref.height(), 1) {
+  requireSameSize(ref, cmp);
   name = "local emergence difference ";
   this->ref = ImlBorder<float>(convertColorSpace(ref, conversion));
   this->cmp = ImlBorder<float>(convertColorSpace(cmp, conversion));
@@ -101,20 +102,10 @@ difLocEmerg::~difLocEmerg() {}
 ImageLayer<float> difLocEmerg::result() { return resultImage; }
 
 void difLocEmerg::compute() {
-  if (sameGrid(resultImage, ref, cmp)) {
-    EmergenceKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]},
-                           resultImage.size() - 1,
-                           {&meanRefRef, &meanRefCmp, &meanCmpRef, &meanCmpCmp}};
-    walkRows<lanes::Pack<4>>(name, resultImage, neighbourhood, kernel);
-    return;
-  }
-  ImlBorder<float>::Iterator refIt(ref), cmpIt(cmp);
-  walkPixels(name, resultImage, neighbourhood, [&] {
-    emergence(refIt, cmpIt);
-    ++refIt;
-    ++cmpIt;
-    return emergenceValue(meanRefRef, meanRefCmp, meanCmpRef, meanCmpCmp);
-  });
+  EmergenceKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]},
+                         resultImage.size() - 1,
+                         {&meanRefRef, &meanRefCmp, &meanCmpRef, &meanCmpCmp}};
+  walkRows<lanes::Pack<4>>(name, resultImage, neighbourhood, kernel);
 }
 
 void difLocEmerg::emergence(ImlBorder<float>::Iterator& refIt, ImlBorder<float>::Iterator& cmpIt) {

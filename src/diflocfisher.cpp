@@ -62,6 +62,7 @@ struct FisherKernel {
 difLocFisher::difLocFisher(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conv,
                            Neighbour neighbourhood, float varianceThreshold)
     : resultImage(ref.width(), ref.height(), 1) {
+  requireSameSize(ref, cmp);
   name = "Fisher difference";
   this->ref = ImlBorder<float>(convertColorSpace(ref, conv));
   this->cmp = ImlBorder<float>(convertColorSpace(cmp, conv));
@@ -74,18 +75,8 @@ difLocFisher::~difLocFisher() {}
 ImageLayer<float> difLocFisher::result() { return resultImage; }
 
 void difLocFisher::compute() {
-  if (sameGrid(resultImage, ref, cmp)) {
-    FisherKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]}, varianceThreshold};
-    walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
-    return;
-  }
-  ImlBorder<float>::Iterator refIt(ref), cmpIt(cmp);
-  walkPixels(name, resultImage, neighbourhood, [&] {
-    const float value = similarity(fisher(refIt, cmpIt));
-    ++refIt;
-    ++cmpIt;
-    return value;
-  });
+  FisherKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]}, varianceThreshold};
+  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
 }
 
 float difLocFisher::fisher(ImlBorder<float>::Iterator& refIt, ImlBorder<float>::Iterator& cmpIt) {

@@ -47,6 +47,7 @@ struct LuminanceKernel {
 difLocLum::difLocLum(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conv,
                      Neighbour neighbourhood)
     : resultImage(ref.width(), ref.height(), 1) {
+  requireSameSize(ref, cmp);
   name = "local luminance difference";
   refLum = LBorder<float>(convertColorSpace(ref, conv)[0]);
   cmpLum = LBorder<float>(convertColorSpace(cmp, conv)[0]);
@@ -59,9 +60,6 @@ ImageLayer<float> difLocLum::result() { return resultImage; }
 
 // The inside test is made on the reference grid; the compared layer is read at the same positions.
 void difLocLum::compute() {
-  const int w = resultImage.width(), h = resultImage.height();
-  requirePixels(refLum, neighbourhood, w, h);
-  requirePixels(cmpLum, neighbourhood, w, h);
   LuminanceKernel kernel{*refLum, *cmpLum};
   walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
 }

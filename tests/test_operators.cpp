@@ -2,7 +2,9 @@
 // values: RgbToRgb makes the converted image the bytes themselves, Lookup any table of values.
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 
 #include "colorspace.h"
 #include "deriche.h"
@@ -15,6 +17,7 @@
 #include "difloclum.h"
 #include "operators.h"
 #include "support.h"
+#include "tool.h"
 
 namespace {
 const std::pair<const char*, Maker> neighbourhoodOperators[] = {
@@ -179,26 +182,87 @@ TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
   }
 }
 
-TEST(Operators, ImagesOfDifferentSizesAreNeverReadBeyondTheirEnd) {
-  // A compared image with fewer pixels than the reference fails the bounds check of the first
-  // read beyond it. A wider one is read at the reference's positions by the luminance,
-  // chrominance and contour operators; the others test their neighbours on its own grid and so read the
-  // reference beyond its end.
-  ImageLayer<unsigned char> ref = textured(6, 0), small = textured(4, 0);
-  ImageLayer<unsigned char> wide = rgbImage(9, 6, [](int x, int y) { return Colour{7 * x, 5 * y, x * y}; });
-  const Maker lum = [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); };
-  const Maker cont = [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCont(r, c, v, n, 10.0f); };
-  const std::pair<const char*, Maker> cases[] = {{"lum", lum},           {"chro", op("chro")},     {"emerg", op("emerg")},
-                                                 {"corr", op("corr")},   {"fisher", op("fisher")}, {"cont", cont}};
-  for (const auto& [name, make] : cases) {
-    SCOPED_TRACE(name);
-    for (ImageLayer<unsigned char>* cmp : {&small, &wide}) {
-      const auto run = [&, make = make] { return computeMap([&] { return make(ref, *cmp, identity, Neighbour(3, 3)); }); };
-      const bool readsAtTheReferencePositions = std::string(name) == "lum" || std::string(name) == "chro" || std::string(name) == "cont";
-      if (cmp == &wide && readsAtTheReferencePositions) EXPECT_EQ(run().size(), 36);
-      else EXPECT_TRUE(failsWith<Error>(run, "Array : operator [] : out of range", "../include/array.h"));
-    }
+// Every operator, the cumulated one included, refuses a pair of different sizes with one check
+// made before it converts or prints anything, whichever of the two images is the larger.
+TEST(Operators, ImagesOfDifferentSizesAreRefusedBeforeAnythingRuns) {
+  const auto make = [](auto op) -> Maker { return op; };
+  const std::pair<const char*, Maker> operators[] = {
+      {"lum", make([](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); })},
+      {"chro", op("chro")},
+      {"emerg", op("emerg")},
+      {"corr", op("corr")},
+      {"fisher", op("fisher")},
+      {"cont", make([](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCont(r, c, v, n, 10.0f); })},
+      {"cumul", make([](auto& r, auto& c, auto& v, Neighbour n) -> dif* {
+         return new difLocCumul(r, c, v, n, 1, 1, 1, 1, true, 0.5f, 10.0f);
+       })},
+  };
+  const auto sized = [](int w, int h) { return rgbImage(w, h, [](int x, int y) { return Colour{7 * x, 5 * y, x * y}; }); };
+  ImageLayer<unsigned char> ref = sized(6, 6);
+  const std::pair<const char*, ImageLayer<unsigned char>> others[] = {
+      {"larger", sized(8, 8)},  {"smaller", sized(4, 4)}, {"one column more", sized(7, 6)},
+      {"one row less", sized(6, 5)}, {"the same pixel count in another shape", sized(4, 9)},
+      {"without layers", ImageLayer<unsigned char>()},
+  };
+  for (const auto& [opName, maker] : operators)
+    for (const auto& [otherName, other] : others)
+      for (bool otherIsCompared : {true, false}) {
+        SCOPED_TRACE(std::string(opName) + ", " + otherName + (otherIsCompared ? " compared image" : " reference"));
+        ImageLayer<unsigned char> cmp = other;
+        ImageLayer<unsigned char>& a = otherIsCompared ? ref : cmp;
+        ImageLayer<unsigned char>& b = otherIsCompared ? cmp : ref;
+        StdoutCapture printed;
+        EXPECT_TRUE(failsWith<Error>([&, maker = maker] { delete maker(a, b, identity, Neighbour(3, 3)); },
+                                     "images of different sizes", "dif.cpp"));
+        EXPECT_EQ(printed.text(), "");
+      }
+}
+
+// The float overload of quality counts each value as the saturating writer writes it, so the
+// quality of every operator's result, in every colour space, is the figure the tool prints for the
+// map it writes and reads back. Fisher values below 0 are where counting as CnvEpp would differ.
+TEST(Operators, QualityOfTheResultIsTheFigureTheToolPrints) {
+  ScratchDir dir;
+  ImageLayer<unsigned char> images[2];
+  const char* files[][2] = {{"astronaut.ppm", "ref.ppm"}, {"astronaut-noisy.ppm", "cmp.ppm"}};
+  for (int i = 0; i < 2; ++i) {
+    images[i].loadPPM((std::string(MIRDASK_SOURCE_DIR) + "/examples/" + files[i][0]).c_str());
+    images[i].crop(150, 170, 24, 24);
+    images[i].savePPM(dir.path(files[i][1]).c_str());
   }
+  RgbToLuv luv(2);
+  RgbToLab lab(2);
+  RgbToXyz xyz(2);
+  RgbToRgb rgb;
+  RgbToI1i2i3 i1i2i3;
+  RgbToO1O2O3 o1o2o3;
+  const std::pair<const char*, Conversion*> spaces[] = {{"LUV", &luv}, {"LAB", &lab}, {"XYZ", &xyz},
+                                                        {"RGB", &rgb}, {"I1I2I3", &i1i2i3}, {"O1O2O3", &o1o2o3}};
+  const std::pair<const char*, std::function<dif*(Conversion&)>> operators[] = {
+      {"lum", [&](Conversion& c) { return new difLocLum(images[0], images[1], c, Neighbour(3, 3)); }},
+      {"chro", [&](Conversion& c) { return new difLocChro(images[0], images[1], c, Neighbour(3, 3)); }},
+      {"emerg", [&](Conversion& c) { return new difLocEmerg(images[0], images[1], c, Neighbour(3, 3)); }},
+      {"corr", [&](Conversion& c) { return new difLocCorr(images[0], images[1], c, Neighbour(3, 3), 0.5f); }},
+      {"cont", [&](Conversion& c) { return new difLocCont(images[0], images[1], c, Neighbour(3, 3), 10.0f); }},
+      {"fisher", [&](Conversion& c) { return new difLocFisher(images[0], images[1], c, Neighbour(3, 3), 0.5f); }},
+  };
+  int negative = 0;
+  for (const auto& [opName, make] : operators)
+    for (const auto& [spaceName, conversion] : spaces) {
+      SCOPED_TRACE(std::string(opName) + " in " + spaceName);
+      Layer<float> map = computeMap([&, make = make, conversion = conversion] { return make(*conversion); });
+      for (int i = 0; i < map.size(); ++i) negative += map[i] < 0;
+      CnvSat saturate;
+      Layer<unsigned char> written = convertLayer(map, saturate);
+      EXPECT_EQ(quality(map), quality(written));
+      std::ostringstream figure;
+      figure << std::fixed << std::showpoint << std::setprecision(1) << "Quality: " << quality(map) << "%\n";
+      const ToolRun r = runTool({"-i1", "ref.ppm", "-i2", "cmp.ppm", "-o", "map.pgm", "-dif", opName, "-space", spaceName},
+                                dir.path(""));
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.out.find(figure.str()), std::string::npos) << figure.str() << " not in " << r.out;
+    }
+  EXPECT_GT(negative, 0);
 }
 
 TEST(Contour, ComparesTheTwoEdgeMapsPointByPoint) {
