@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+// lum, the first member built, refuses images of different sizes before anything is converted.
 difLocCumul::difLocCumul(ImageLayer<unsigned char>& ref, ImageLayer<unsigned char>& cmp, Conversion& conv,
                          Neighbour neighbourhood, float lumWeight, float chroWeight, float emergWeight, float corrWeight,
                          bool useCont, float corrThreshold, float contAlpha)
