@@ -185,17 +185,16 @@ TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
 // Every operator, the cumulated one included, refuses a pair of different sizes with one check
 // made before it converts or prints anything, whichever of the two images is the larger.
 TEST(Operators, ImagesOfDifferentSizesAreRefusedBeforeAnythingRuns) {
-  const auto make = [](auto op) -> Maker { return op; };
   const std::pair<const char*, Maker> operators[] = {
-      {"lum", make([](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); })},
+      {"lum", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); }},
       {"chro", op("chro")},
       {"emerg", op("emerg")},
       {"corr", op("corr")},
       {"fisher", op("fisher")},
-      {"cont", make([](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCont(r, c, v, n, 10.0f); })},
-      {"cumul", make([](auto& r, auto& c, auto& v, Neighbour n) -> dif* {
+      {"cont", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCont(r, c, v, n, 10.0f); }},
+      {"cumul", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* {
          return new difLocCumul(r, c, v, n, 1, 1, 1, 1, true, 0.5f, 10.0f);
-       })},
+       }},
   };
   const auto sized = [](int w, int h) { return rgbImage(w, h, [](int x, int y) { return Colour{7 * x, 5 * y, x * y}; }); };
   ImageLayer<unsigned char> ref = sized(6, 6);
