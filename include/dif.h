@@ -16,7 +16,9 @@
 
 class dif {
  public:
-  // Fills the operator's one-layer similarity image.
+  // Fills the operator's one-layer similarity image on the grid of the images it was made from:
+  // layer 0 gets a map of their width and height, whatever a caller did to the storage that
+  // copies of the result share.
   virtual void compute() = 0;
   // A copy of the similarity image, sharing its pixels.
   virtual ImageLayer<float> result() = 0;
@@ -39,18 +41,22 @@ void fillOffsets(Neighbour& neighbourhood, int width);
 // the percentage done, (n - remaining) * 100 / n, then "%\r" and a flush.
 void printProgress(int remaining, int n);
 
-// The pixel walk of the neighbourhood operators, on the shared row walk (neighbourwalk.h): the
-// heading, the offsets table for the result's width, the kernel's values for every pixel in
-// row-major order with the progress figures, the values becoming layer 0 of resultImage, and the
-// "done (" line. The kernel reads its planes through raw pointers, P::size pixels at a time in the
-// middle of each row: they hold the result's grid, as the operator's constructor made sure
-// (requireSameSize). The cursor is left past the last entry, as a loop over the entries leaves it.
+// The pixel walk of the neighbourhood operators, on the shared row walk (neighbourwalk.h), over
+// the w by h grid of the operator's own planes: the heading, the offsets table for width w, the
+// kernel's values for every pixel in row-major order with the progress figures, the values
+// becoming layer 0 of resultImage as a new w by h layer, and the "done (" line. The kernel reads
+// its planes through raw pointers, P::size pixels at a time in the middle of each row: every
+// plane it reads has that grid, as the operator's constructor made sure (requireSameSize).
+//
+// The grid comes from the planes, never from resultImage: copies of the result share its storage,
+// and a caller may resize or grow that storage between two computes. The cursor is left past the
+// last entry, as a loop over the entries leaves it.
 template <class Pack, class Kernel>
-void walkRows(const char* name, ImageLayer<float>& resultImage, Neighbour& neighbourhood, Kernel& kernel) {
+void walkRows(const char* name, int w, int h, ImageLayer<float>& resultImage, Neighbour& neighbourhood, Kernel& kernel) {
   const std::clock_t start = std::clock();
   std::cout << name << std::endl;
-  const int w = resultImage.width(), h = resultImage.height(), n = resultImage.size();
   Layer<float> work(w, h);
+  const int n = work.size();
   fillOffsets(neighbourhood, w);
   // Figures stand before the pixels p with n - 1 - p a multiple of 2048.
   int nextFigure = n > 0 ? (n - 1) % 2048 : 0;

@@ -8,7 +8,10 @@
 // A weight of exactly 0 leaves its operator unrun.
 //
 // Layers of the result: 0 the combined map, 1 luminance, 2 chrominance, 3 emergence,
-// 4 correlation, 5 contour (a layer of zeros for every operator not run).
+// 4 correlation, 5 contour (a layer of zeros for every operator not run). Layers 1 to 5 share the
+// storage of the members' maps. Each compute appends five more such layers and combines layers 1
+// to 4 again, pixel by pixel over the images' grid; layer 0 keeps its storage as long as it holds
+// that grid, and gets a new layer of it otherwise.
 #ifndef MIRDASK_DIFLOCCUMUL_H
 #define MIRDASK_DIFLOCCUMUL_H
 
@@ -39,6 +42,9 @@ class difLocCumul : public dif {
   difLocCont cont;
   bool useCont;
   ImageLayer<float> resultImage;
+  // The grid of the images, which the members compute on, kept for the stand-in layers and the sum.
+  int gridWidth;
+  int gridHeight;
 };
 
 #endif

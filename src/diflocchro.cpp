@@ -73,5 +73,5 @@ ImageLayer<float> difLocChro::result() { return resultImage; }
 // The inside test is made on the reference grid; the compared layers are read at the same positions.
 void difLocChro::compute() {
   ChrominanceKernel kernel{*refChroma1, *cmpChroma1, *refChroma2, *cmpChroma2};
-  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
+  walkRows<lanes::Pack<8>>(name, refChroma1.width(), refChroma1.height(), resultImage, neighbourhood, kernel);
 }

@@ -25,9 +25,10 @@ difLocCont::~difLocCont() {}
 ImageLayer<float> difLocCont::result() { return resultImage; }
 
 void difLocCont::compute() {
-  Layer<float> work(resultImage.width(), resultImage.height());
-  const int n = resultImage.size();
-  // The edge maps have the result's grid: the constructor took images of one size.
+  // The grid is the edge maps', which the constructor made from images of one size; not the
+  // result's, whose storage copies of the result share and may have resized.
+  Layer<float> work(refEdges.width(), refEdges.height());
+  const int n = work.size();
   const float* a = *refEdges;
   const float* b = *cmpEdges;
   float* out = *work;

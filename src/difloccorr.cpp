@@ -77,7 +77,7 @@ ImageLayer<float> difLocCorr::result() { return resultImage; }
 
 void difLocCorr::compute() {
   CorrelationKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]}, varianceThreshold};
-  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
+  walkRows<lanes::Pack<8>>(name, ref.width(), ref.height(), resultImage, neighbourhood, kernel);
 }
 
 float difLocCorr::correlation(ImlBorder<float>::Iterator& refIt, ImlBorder<float>::Iterator& cmpIt) {

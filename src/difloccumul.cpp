@@ -17,7 +17,9 @@ difLocCumul::difLocCumul(ImageLayer<unsigned char>& ref, ImageLayer<unsigned cha
       corrWeight(corrWeight),
       cont(ref, cmp, conv, neighbourhood, contAlpha),
       useCont(useCont),
-      resultImage(ref.width(), ref.height(), 1) {
+      resultImage(ref.width(), ref.height(), 1),
+      gridWidth(ref.width()),
+      gridHeight(ref.height()) {
   name = "cumulated differences";
 }
 
@@ -26,8 +28,12 @@ difLocCumul::~difLocCumul() {}
 ImageLayer<float> difLocCumul::result() { return resultImage; }
 
 void difLocCumul::compute() {
+  // A caller may have resized or freed the storage of layer 0 through a copy of the result.
+  const Layer<float>& sum = resultImage[0];
+  if (sum.width() != gridWidth || sum.height() != gridHeight || sum.size() != gridWidth * gridHeight)
+    resultImage[0] = Layer<float>(gridWidth, gridHeight);
   // The stand-in for a map not computed holds 0, so that its zero weight keeps it out of the sum.
-  Layer<float> placeholder(resultImage.width(), resultImage.height());
+  Layer<float> placeholder(gridWidth, gridHeight);
   for (int i = 0; i < placeholder.size(); ++i) (*placeholder)[i] = 0.0f;
   const std::pair<dif*, float> weighted[] = {{&lum, lumWeight}, {&chro, chroWeight}, {&emerg, emergWeight}, {&corr, corrWeight}};
   for (const auto& [op, weight] : weighted) {

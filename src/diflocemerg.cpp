@@ -103,9 +103,9 @@ ImageLayer<float> difLocEmerg::result() { return resultImage; }
 
 void difLocEmerg::compute() {
   EmergenceKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]},
-                         resultImage.size() - 1,
+                         ref.size() - 1,
                          {&meanRefRef, &meanRefCmp, &meanCmpRef, &meanCmpCmp}};
-  walkRows<lanes::Pack<4>>(name, resultImage, neighbourhood, kernel);
+  walkRows<lanes::Pack<4>>(name, ref.width(), ref.height(), resultImage, neighbourhood, kernel);
 }
 
 void difLocEmerg::emergence(ImlBorder<float>::Iterator& refIt, ImlBorder<float>::Iterator& cmpIt) {

@@ -76,7 +76,7 @@ ImageLayer<float> difLocFisher::result() { return resultImage; }
 
 void difLocFisher::compute() {
   FisherKernel kernel{{*ref[0], *ref[1], *ref[2], *cmp[0], *cmp[1], *cmp[2]}, varianceThreshold};
-  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
+  walkRows<lanes::Pack<8>>(name, ref.width(), ref.height(), resultImage, neighbourhood, kernel);
 }
 
 float difLocFisher::fisher(ImlBorder<float>::Iterator& refIt, ImlBorder<float>::Iterator& cmpIt) {

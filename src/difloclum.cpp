@@ -61,5 +61,5 @@ ImageLayer<float> difLocLum::result() { return resultImage; }
 // The inside test is made on the reference grid; the compared layer is read at the same positions.
 void difLocLum::compute() {
   LuminanceKernel kernel{*refLum, *cmpLum};
-  walkRows<lanes::Pack<8>>(name, resultImage, neighbourhood, kernel);
+  walkRows<lanes::Pack<8>>(name, refLum.width(), refLum.height(), resultImage, neighbourhood, kernel);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -31,6 +32,22 @@ const Maker& op(const char* name) {
   for (const auto& [n, make] : neighbourhoodOperators)
     if (std::string(n) == name) return make;
   throw std::logic_error(name);
+}
+
+// Every operator, the cumulated one included (all weights 1, the contour operator run).
+const std::vector<std::pair<const char*, Maker>>& everyOperator() {
+  static const std::vector<std::pair<const char*, Maker>> operators = {
+      {"lum", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); }},
+      {"chro", op("chro")},
+      {"emerg", op("emerg")},
+      {"corr", op("corr")},
+      {"fisher", op("fisher")},
+      {"cont", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCont(r, c, v, n, 10.0f); }},
+      {"cumul", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* {
+         return new difLocCumul(r, c, v, n, 1, 1, 1, 1, true, 0.5f, 10.0f);
+       }},
+  };
+  return operators;
 }
 
 ImageLayer<unsigned char> textured(int size, int seed) {
@@ -185,17 +202,6 @@ TEST(Operators, TheRowWalkFindsTheNeighboursTheIteratorsAdmit) {
 // Every operator, the cumulated one included, refuses a pair of different sizes with one check
 // made before it converts or prints anything, whichever of the two images is the larger.
 TEST(Operators, ImagesOfDifferentSizesAreRefusedBeforeAnythingRuns) {
-  const std::pair<const char*, Maker> operators[] = {
-      {"lum", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocLum(r, c, v, n); }},
-      {"chro", op("chro")},
-      {"emerg", op("emerg")},
-      {"corr", op("corr")},
-      {"fisher", op("fisher")},
-      {"cont", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* { return new difLocCont(r, c, v, n, 10.0f); }},
-      {"cumul", [](auto& r, auto& c, auto& v, Neighbour n) -> dif* {
-         return new difLocCumul(r, c, v, n, 1, 1, 1, 1, true, 0.5f, 10.0f);
-       }},
-  };
   const auto sized = [](int w, int h) { return rgbImage(w, h, [](int x, int y) { return Colour{7 * x, 5 * y, x * y}; }); };
   ImageLayer<unsigned char> ref = sized(6, 6);
   const std::pair<const char*, ImageLayer<unsigned char>> others[] = {
@@ -203,7 +209,7 @@ TEST(Operators, ImagesOfDifferentSizesAreRefusedBeforeAnythingRuns) {
       {"one row less", sized(6, 5)}, {"the same pixel count in another shape", sized(4, 9)},
       {"without layers", ImageLayer<unsigned char>()},
   };
-  for (const auto& [opName, maker] : operators)
+  for (const auto& [opName, maker] : everyOperator())
     for (const auto& [otherName, other] : others)
       for (bool otherIsCompared : {true, false}) {
         SCOPED_TRACE(std::string(opName) + ", " + otherName + (otherIsCompared ? " compared image" : " reference"));
@@ -215,6 +221,87 @@ TEST(Operators, ImagesOfDifferentSizesAreRefusedBeforeAnythingRuns) {
                                      "images of different sizes", "dif.cpp"));
         EXPECT_EQ(printed.text(), "");
       }
+}
+
+// An operator computes on the grid of the images it was made from. A copy of its result shares
+// the result's storage, so a caller can resize or grow that storage; and the cumulated operator's
+// layers 1 to 5 share the storage of its members' maps. Whatever becomes of it, compute() walks
+// the images' grid, prints the progress figures of that many pixels and leaves a result of that
+// size: the map that a new operator on the same images gives.
+TEST(Operators, ComputeKeepsToTheGridOfTheImagesWhateverBecomesOfTheResult) {
+  // 10 by 7, so that a width taken for the height shows.
+  ImageLayer<unsigned char> ref = rgbImage(10, 7, [](int x, int y) { return Colour{10 * y + x, 3 * x + 40, 90 - y}; });
+  ImageLayer<unsigned char> cmp = rgbImage(10, 7, [](int x, int y) { return Colour{(10 * y + x) % 13 + 20, 3 * x + 41, 95 - y}; });
+  using Change = std::function<void(ImageLayer<float>)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"layer grown by alloc(20, 20)", [](ImageLayer<float> r) { r[0].alloc(20, 20); }},
+      {"layer reshaped by alloc(400)", [](ImageLayer<float> r) { r[0].alloc(400); }},
+      {"layer shrunk by alloc(3, 3)", [](ImageLayer<float> r) { r[0].alloc(3, 3); }},
+      {"layer makeBorder", [](ImageLayer<float> r) { r[0].makeBorder(5, 5, 5, 5, 1); }},
+      {"image makeBorder", [](ImageLayer<float> r) { r.makeBorder(2, 2, 2, 2, 3); }},
+      {"layer freed", [](ImageLayer<float> r) { r[0].free(); }},
+  };
+  // compute() of a new operator after `change` (if any) has had its way with the operator's
+  // result, made before or after a first compute: its result and what it printed, seconds left out.
+  const auto run = [&](const Maker& make, const Change& change, bool computeFirst) {
+    StdoutCapture before;
+    std::unique_ptr<dif> op(make(ref, cmp, identity, Neighbour(3, 3)));
+    if (computeFirst) op->compute();
+    if (change) change(op->result());
+    before.text();
+    StdoutCapture computed;
+    try {
+      op->compute();
+    } catch (const Error&) {
+      ADD_FAILURE() << "compute failed a check";
+      return std::make_pair(ImageLayer<float>(), computed.text());
+    }
+    const std::string printed = std::regex_replace(computed.text(), std::regex("done \\([^)]*s\\)"), "done");
+    return std::make_pair(op->result(), printed);
+  };
+  // Layer by layer, the grid and the bits of every value.
+  const auto sameAs = [](const ImageLayer<float>& got, const ImageLayer<float>& want) {
+    ASSERT_EQ(got.layers(), want.layers());
+    for (int l = 0; l < got.layers(); ++l) {
+      SCOPED_TRACE("layer " + std::to_string(l));
+      EXPECT_EQ(got[l].width(), 10);
+      EXPECT_EQ(got[l].height(), 7);
+      ASSERT_EQ(got[l].size(), 70);
+      EXPECT_TRUE(mapIs(got[l], [&](int x, int y) { return want(x, y, l); }));
+    }
+  };
+  for (const auto& [opName, make] : everyOperator()) {
+    const auto [fresh, freshPrinted] = run(make, nullptr, false);
+    ASSERT_EQ(fresh.layers(), std::string(opName) == "cumul" ? 6 : 1);
+    for (const auto& [changeName, change] : changes) {
+      SCOPED_TRACE(std::string(opName) + ", " + changeName);
+      const auto [result, printed] = run(make, change, false);
+      sameAs(result, fresh);
+      EXPECT_EQ(printed, freshPrinted);
+    }
+  }
+  // The cumulated operator's members' maps, changed through its result between two computes. The
+  // second compute appends five new maps of the grid and combines layers 1 to 4 again, which
+  // still hold the leading values of the first maps.
+  const Maker& cumul = everyOperator().back().second;
+  const auto [fresh, freshPrinted] = run(cumul, nullptr, false);
+  const std::pair<const char*, Change> memberChanges[] = {
+      {"luminance map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[1].alloc(20, 20); }},
+      {"correlation map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[4].alloc(20, 20); }},
+      {"contour map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[5].alloc(20, 20); }},
+      {"contour map makeBorder", [](ImageLayer<float> r) { r[5].makeBorder(5, 5, 5, 5, 1); }},
+      {"contour map freed", [](ImageLayer<float> r) { r[5].free(); }},
+  };
+  for (const auto& [changeName, change] : memberChanges) {
+    SCOPED_TRACE(std::string("cumul, ") + changeName);
+    const auto [result, printed] = run(cumul, change, true);
+    EXPECT_EQ(result.layers(), 11);
+    if (result.layers() != 11) continue;
+    ImageLayer<float> appended = result;
+    for (int l = 1; l <= 5; ++l) appended.remove(1);
+    sameAs(appended, fresh);
+    EXPECT_EQ(printed, freshPrinted);
+  }
 }
 
 // The float overload of quality counts each value as the saturating writer writes it, so the
