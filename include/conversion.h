@@ -54,17 +54,25 @@ class Conversion {
   virtual ~Conversion();
 
   // Runs the steps in turn, each on the previous step's result (the first on `in`); the last
-  // step's result ends in `out`. A step slot still empty, in this chain or in the chain of any
-  // step at any depth, fails the check "conversion step not set" (Error) before any step runs,
-  // `out` untouched.
+  // step's result ends in `out`. Before any step runs, this chain and the chains of its steps at
+  // every depth are checked, and `out` is left untouched by a failure (Error): a step slot still
+  // empty fails "conversion step not set", a step that is this chain or one of the chains it lies
+  // in fails "conversion chain contains itself". A step in several slots, or a chain used twice
+  // inside another, is no such loop.
   virtual void convert(const double in[3], double out[3]);
 
   Conversion** steps;       // stepCount pointers to the steps, not owned; null without steps
   std::uint32_t stepCount;  // 0 without steps
 
  private:
-  // Whether every slot of this chain, and of the chains of its steps at every depth, is set.
-  bool stepsSet() const;
+  enum class ChainFault { none, stepNotSet, containsItself };
+  // The chains that hold this one, innermost first.
+  struct Outer {
+    const Conversion* chain;
+    const Outer* next;
+  };
+  // The first fault of this chain's slots, each slot's own chain checked before the next slot.
+  ChainFault chainFault(const Outer* outer) const;
 };
 
 // out = in.

@@ -168,16 +168,27 @@ Conversion::Conversion(int n)
 
 Conversion::~Conversion() { delete[] steps; }
 
-bool Conversion::stepsSet() const {
-  for (std::uint32_t i = 0; i < stepCount; ++i)
-    if (steps[i] == nullptr || !steps[i]->stepsSet()) return false;
-  return true;
+// Depth first along the slots; the path of chains leading here is the only memory, so a step
+// met again on another path is checked again and is no loop.
+Conversion::ChainFault Conversion::chainFault(const Outer* outer) const {
+  const Outer here{this, outer};
+  for (std::uint32_t i = 0; i < stepCount; ++i) {
+    const Conversion* step = steps[i];
+    if (step == nullptr) return ChainFault::stepNotSet;
+    for (const Outer* o = &here; o != nullptr; o = o->next)
+      if (o->chain == step) return ChainFault::containsItself;
+    const ChainFault inner = step->chainFault(&here);
+    if (inner != ChainFault::none) return inner;
+  }
+  return ChainFault::none;
 }
 
 // The whole chain, nested chains included, is tested before the first step runs, so a chain with
-// an empty slot anywhere converts nothing.
+// an empty slot or a loop anywhere converts nothing.
 void Conversion::convert(const double in[3], double out[3]) {
-  assume(stepsSet(), "conversion step not set");
+  const ChainFault fault = chainFault(nullptr);
+  assume(fault != ChainFault::stepNotSet, "conversion step not set");
+  assume(fault != ChainFault::containsItself, "conversion chain contains itself");
   double work[3] = {in[0], in[1], in[2]};
   for (std::uint32_t i = 0; i < stepCount; ++i) {
     steps[i]->convert(work, out);

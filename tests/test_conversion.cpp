@@ -251,15 +251,18 @@ TEST(Conversion, NegativeStepCountFailsAtConstruction) {
   EXPECT_TRUE(near(run(none, 1, 2, 3), -1, -1, -1, 0));
 }
 
+namespace {
+// A step that counts its runs: shows whether anything ran before a check failed.
+struct Counted : RgbToRgb {
+  void convert(const double in[3], double out[3]) override {
+    ++calls;
+    RgbToRgb::convert(in, out);
+  }
+  int calls = 0;
+};
+}  // namespace
+
 TEST(Conversion, StepSlotsNeverSetFailBeforeAnyStepRuns) {
-  // A counting first step shows that nothing ran before the empty slot was found.
-  struct Counted : RgbToRgb {
-    void convert(const double in[3], double out[3]) override {
-      ++calls;
-      RgbToRgb::convert(in, out);
-    }
-    int calls = 0;
-  };
   Counted first;
   Conversion none(2), lastMissing(2);
   lastMissing.steps[0] = &first;
@@ -272,11 +275,59 @@ TEST(Conversion, StepSlotsNeverSetFailBeforeAnyStepRuns) {
   deeper.steps[0] = &first;
   deeper.steps[1] = &inner;
   inner.steps[0] = &composite;
-  for (Conversion* c : {&none, &lastMissing, static_cast<Conversion*>(&composite), &nested, &deeper}) {
+  // The incomplete chain in a middle slot, between two complete steps.
+  Conversion middle(3);
+  middle.steps[0] = &first;
+  middle.steps[1] = &lastMissing;
+  middle.steps[2] = &first;
+  for (Conversion* c : {&none, &lastMissing, static_cast<Conversion*>(&composite), &nested, &deeper, &middle}) {
     Triple out{{-1, -1, -1}};
     const double in[3] = {1, 2, 3};
     EXPECT_TRUE(failsWith<Error>([&] { c->convert(in, out.v); }, "conversion step not set", "conversion.cpp"));
     EXPECT_TRUE(near(out, -1, -1, -1, 0));
   }
   EXPECT_EQ(first.calls, 0);
+}
+
+// A chain that reaches itself, directly or through nested chains, fails before any step runs;
+// sharing is no loop: a step in two slots, or one chain twice inside another, still converts.
+TEST(Conversion, ChainsThatContainThemselvesFailBeforeAnyStepRuns) {
+  Counted first;
+  Conversion self(2), a(2), b(1), outer(3), ring1(2), ring2(2), ring3(1);
+  self.steps[0] = &first;
+  self.steps[1] = &self;
+  a.steps[0] = &first;  // a and b hold each other
+  a.steps[1] = &b;
+  b.steps[0] = &a;
+  // A ring of three, entered from the middle slot of a chain outside it.
+  ring1.steps[0] = &first;
+  ring1.steps[1] = &ring2;
+  ring2.steps[0] = &first;
+  ring2.steps[1] = &ring3;
+  ring3.steps[0] = &ring1;
+  outer.steps[0] = &first;
+  outer.steps[1] = &ring2;
+  outer.steps[2] = &first;
+  const std::pair<const char*, Conversion*> loops[] = {
+      {"itself", &self}, {"each other, from a", &a}, {"each other, from b", &b}, {"a ring of three", &ring1},
+      {"a ring behind a middle slot", &outer}};
+  for (const auto& [name, c] : loops) {
+    SCOPED_TRACE(name);
+    Triple out{{-1, -1, -1}};
+    const double in[3] = {1, 2, 3};
+    EXPECT_TRUE(failsWith<Error>([&, c = c] { c->convert(in, out.v); }, "conversion chain contains itself", "conversion.cpp"));
+    EXPECT_TRUE(near(out, -1, -1, -1, 0));
+  }
+  EXPECT_EQ(first.calls, 0);
+
+  // RgbToXyz in two slots of one chain, and that chain twice inside another: four products.
+  RgbToXyz xyz(1);
+  Conversion twice(2), shared(2);
+  twice.steps[0] = &xyz;
+  twice.steps[1] = &xyz;
+  shared.steps[0] = &twice;
+  shared.steps[1] = &twice;
+  Triple want{{10, 20, 30}};
+  for (int k = 0; k < 4; ++k) want = run(xyz, want.v[0], want.v[1], want.v[2]);
+  EXPECT_TRUE(near(run(shared, 10, 20, 30), want.v[0], want.v[1], want.v[2], 0));
 }
