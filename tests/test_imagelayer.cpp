@@ -1,4 +1,6 @@
 // Multi-layer images: construction, sharing, sizes, layer and pixel access, layer management.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "imagelayer.h"
@@ -232,28 +234,48 @@ TEST(LayerManagement, AllocShrinksToTheLeadingValues) {
   EXPECT_EQ(before(599, 499, 2), 200.0f + 10 * 499 + 599);
 }
 
-// alloc and crop keep the image's list of layers: a reference to a layer taken before the call is
-// still the image's layer, and an array iterator on it, placed again, reads the new values.
-TEST(LayerManagement, AllocAndCropKeepReferencesToTheLayers) {
-  ImageLayer<unsigned char> image = numbered<unsigned char>(4, 3, 2);
-  Layer<unsigned char>& second = image[1];
-  Array<unsigned char>::Iterator it(second);
-
-  image.crop(1, 1, 2, 2);
-  EXPECT_EQ(&image[1], &second);
-  EXPECT_EQ(second.width(), 2);
-  it.moveTopLeft();
-  EXPECT_EQ(it.get(), 111);
-  it.moveBottomRight();
-  EXPECT_EQ(it.get(), 122);
-
-  image.alloc(1, 1);
-  EXPECT_EQ(&image[1], &second);
-  EXPECT_EQ(second.size(), 1);
-  it.moveTopLeft();
-  EXPECT_EQ(it.get(), 111);
-  it.get() = 7;
-  EXPECT_EQ(image(0, 0, 1), 7);
+// alloc, crop, makeBorder, swap, remove and extract keep the image's list of layers: a reference
+// to a layer taken before the call is still the image's layer object at that place, and names the
+// layer that the call leaves there. An array iterator on it, placed again, reads and writes that
+// layer's storage.
+TEST(LayerManagement, CallsThatKeepTheListKeepReferencesToTheLayers) {
+  struct Case {
+    const char* name;
+    std::function<void(ImageLayer<unsigned char>&)> call;
+    int width, height;            // of every layer after the call
+    std::vector<int> first, last;  // each place's first and last values after the call
+  };
+  const Case cases[] = {
+      {"crop(1, 1, 2, 2)", [](auto& i) { i.crop(1, 1, 2, 2); }, 2, 2, {11, 111, 211}, {22, 122, 222}},
+      {"alloc(1, 1)", [](auto& i) { i.alloc(1, 1); }, 1, 1, {0, 100, 200}, {0, 100, 200}},
+      {"makeBorder(0, 1, 0, 1, 4)", [](auto& i) { i.makeBorder(0, 1, 0, 1, 4); }, 5, 4, {0, 100, 200}, {0, 0, 0}},
+      {"swap(0, 2)", [](auto& i) { i.swap(0, 2); }, 4, 3, {200, 100, 0}, {223, 123, 23}},
+      {"remove(1)", [](auto& i) { i.remove(1); }, 4, 3, {0, 200}, {23, 223}},
+      {"extract(0)", [](auto& i) { i.extract(0); }, 4, 3, {100, 200}, {123, 223}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageLayer<unsigned char> image = numbered<unsigned char>(4, 3, 3);
+    Layer<unsigned char>* const before[] = {&image[0], &image[1], &image[2]};
+    Array<unsigned char>::Iterator it(image[1]);
+    c.call(image);
+    ASSERT_EQ(image.layers(), static_cast<int>(c.first.size()));
+    for (int l = 0; l < image.layers(); ++l) {
+      SCOPED_TRACE("place " + std::to_string(l));
+      Layer<unsigned char>& kept = *before[l];
+      EXPECT_EQ(&image[l], &kept);
+      EXPECT_EQ(kept.width(), c.width);
+      EXPECT_EQ(kept.height(), c.height);
+      EXPECT_EQ(kept[0], c.first[l]);
+      EXPECT_EQ(kept[kept.size() - 1], c.last[l]);
+    }
+    it.moveTopLeft();
+    EXPECT_EQ(it.get(), c.first[1]);
+    it.moveBottomRight();
+    EXPECT_EQ(it.get(), c.last[1]);
+    it.get() = 7;
+    EXPECT_EQ(image(c.width - 1, c.height - 1, 1), 7);
+  }
 }
 
 TEST(LayerManagement, CropCutsEveryLayer) {
