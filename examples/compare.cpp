@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     difLocLum lum(reference, compared, luv, Neighbour(3, 3));
     lum.compute();  // prints its heading, progress figures and time on standard output
 
-    CnvSat saturate;  // values below 0 become 0, above 255 become 255
+    CnvSat saturate;  // rounds to nearest; values below 0 become 0, above 255 become 255
     lum.result()[0].savePGM(argv[3], saturate);
     ImageLayer<unsigned char> map;
     map.loadPGM(argv[3]);

@@ -117,7 +117,7 @@ class Layer : public Array<T> {
 
   // Grows the plane in place by bands of `left`, `right` columns and `top`, `bottom` rows, filled
   // from its own content by a border mode (borderaxis.h): 1 mirror, 2 periodic, 3 replicate,
-  // 4 zero, 5 symmetric.
+  // 4 zero, 5 symmetric. The storage grown is the shared one: every copy sees the growth.
   // The old element (i, j) moves to (left + i, top + j).
   // A refused request (an empty plane "empty layer", a negative band "negative border width", a
   // grown size beyond the int range "border too large", a mode outside 1 to 5 "operator unknown")
@@ -286,14 +286,21 @@ class ImageLayer : public ImlImage {
   //
   // What becomes of a reference to one of the image's layers (operator[]) across a call:
   // - alloc, crop, makeBorder and swap keep the image's list of layers: the reference still names
-  //   the image's layer at that place (after swap, the layer moved there). alloc, crop and
-  //   makeBorder give the layer other storage, so an array iterator on it must be placed again
-  //   (moveTopLeft, moveBottomRight, reset, moveTo) before it reads.
+  //   the image's layer at that place (after swap, the layer moved there).
   // - addLayer, the assignment and the readers (loadPGM, loadPPM, loadPFM) put a new list in place
   //   of the old one: every reference taken before dangles.
   // - remove and extract move the layers behind i down one place and release the last slot:
   //   from place i on, a reference names another layer, and one to the last place dangles (as
   //   every reference does once the only layer is gone).
+  //
+  // What alloc, crop and makeBorder do to a layer's storage, and so to the copies of the layer
+  // and to the other images that share it:
+  // - alloc and crop give each layer new storage of its own; copies and other sharers keep the old
+  //   storage with its size and values.
+  // - makeBorder grows each layer's storage in place (Layer<T>::makeBorder); copies and other
+  //   sharers see the new size and values. A plane's own alloc and free act in place too.
+  // After any of the three, an array iterator on the layer must be placed again (moveTopLeft,
+  // moveBottomRight, reset, moveTo) before it reads: the buffer may have moved.
   ImageLayer addLayer(const Layer<T>& newLayer);
   ImageLayer alloc(int w, int h);
   ImageLayer crop(int x, int y, int w, int h);
@@ -343,10 +350,12 @@ class ImageLayer : public ImlImage {
   // its layers still names that layer.
   template <class Make>
   void remakeLayers(Make make) {
-    ImageLayer made;  // its destructor releases what was made, or in the end the old shares
+    ImageLayer made;  // what was made, released by its destructor if a make fails
     made.layer = room(layerCount);
     for (; made.layerCount < layerCount; ++made.layerCount)
       new (&made.layer[made.layerCount]) Layer<T>(make(layer[made.layerCount]));
+    // Each assignment drops the slot's share of its old storage; made's destructor then drops
+    // its own shares of the new layers, which the image keeps.
     for (int i = 0; i < layerCount; ++i) layer[i] = made.layer[i];
   }
   // Replaces the list by one sharing from[0 .. n-1]. The new list is had before the old one is

@@ -79,5 +79,10 @@ TEST(DifFrame, QualityIsTheMeanByteInPercent) {
   floats[4] = 101.49f;             // 101
   floats[5] = -INFINITY;           // 0
   EXPECT_DOUBLE_EQ(quality(floats), (255.0 + 255 + 0 + 0 + 101 + 0) / (6 * 255) * 100);
+  // An empty layer: 0 / 0.
+  Layer<unsigned char> noBytes;
+  Layer<float> noFloats;
+  EXPECT_TRUE(std::isnan(quality(noBytes)));
+  EXPECT_TRUE(std::isnan(quality(noFloats)));
 }
 

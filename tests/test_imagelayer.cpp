@@ -1,6 +1,8 @@
 // Multi-layer images: construction, sharing, sizes, layer and pixel access, layer management.
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "imagelayer.h"
@@ -189,6 +191,20 @@ TEST(LayerManagement, AddLayerOfTheImagesOwnLayer) {
     EXPECT_EQ(image(1, 1, 0), 77);
     EXPECT_TRUE(image[0] == image[n]);
   }
+}
+
+// An independent copy of a layer is the plane's crop of the whole plane. clone belongs to the
+// array and gives an Array, which addLayer does not take.
+TEST(LayerManagement, AddLayerOfAWholePlaneCropIsIndependent) {
+  static_assert(std::is_same_v<decltype(std::declval<Layer<float>&>().clone()), Array<float>>);
+  static_assert(!std::is_convertible_v<Array<float>, Layer<float>>);
+  ImageLayer<float> image = numbered<float>(3, 2, 1);
+  image.addLayer(image[0].crop(0, 0, image.width(), image.height()));
+  ASSERT_EQ(image.layers(), 2);
+  EXPECT_FALSE(image[0] == image[1]);
+  EXPECT_EQ(image(2, 1, 1), 12.0f);
+  image(2, 1, 1) = -1.0f;
+  EXPECT_EQ(image(2, 1, 0), 12.0f);
 }
 
 TEST(LayerManagement, AllocGivesSharedLayersStorageOfTheirOwn) {

@@ -457,3 +457,25 @@ TEST(Cumulated, ScaleFreeWeightsContourAndAZeroMap) {
   capture.text();
   for (int i = 0; i < 9; ++i) EXPECT_EQ(zero.result()[0][i], 0.0f);
 }
+
+// Computing again appends five more maps and combines layers 1 to 4 again into layer 0, which
+// keeps its storage: a copy of the result taken before sees the new sum.
+TEST(Cumulated, ComputingAgainAppendsFiveMapsAndKeepsTheSum) {
+  ImageLayer<unsigned char> ref = textured(4, 1), cmp = textured(4, 5);
+  StdoutCapture capture;
+  difLocCumul op(ref, cmp, identity, Neighbour(3, 3), 1.0f, 1.0f, 2.0f, 1.0f, true, 0.5f, 10.0f);
+  op.compute();
+  ImageLayer<float> first = op.result();
+  const std::vector<float> sum(*first[0], *first[0] + 16);
+  first[0][5] = -1.0f;  // the second sum writes over it
+  op.compute();
+  capture.text();
+  ImageLayer<float> second = op.result();
+  ASSERT_EQ(second.layers(), 11);
+  EXPECT_TRUE(second[0] == first[0]);
+  EXPECT_TRUE(mapIs(first[0], [&](int x, int y) { return sum[4 * y + x]; }));
+  for (int l = 1; l <= 5; ++l) {
+    SCOPED_TRACE("map " + std::to_string(l));
+    EXPECT_TRUE(mapIs(second[5 + l], [&](int x, int y) { return first(x, y, l); }));
+  }
+}
