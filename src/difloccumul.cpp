@@ -29,8 +29,8 @@ ImageLayer<float> difLocCumul::result() { return resultImage; }
 
 void difLocCumul::compute() {
   // A caller may have resized or freed the storage of layer 0 through a copy of the result.
-  const Layer<float>& sum = resultImage[0];
-  if (sum.width() != gridWidth || sum.height() != gridHeight || sum.size() != gridWidth * gridHeight)
+  const Layer<float>& combined = resultImage[0];
+  if (combined.width() != gridWidth || combined.height() != gridHeight || combined.size() != gridWidth * gridHeight)
     resultImage[0] = Layer<float>(gridWidth, gridHeight);
   // The stand-in for a map not computed holds 0, so that its zero weight keeps it out of the sum.
   Layer<float> placeholder(gridWidth, gridHeight);
