@@ -324,19 +324,13 @@ TEST(Operators, QualityOfTheResultIsTheFigureTheToolPrints) {
   RgbToO1O2O3 o1o2o3;
   const std::pair<const char*, Conversion*> spaces[] = {{"LUV", &luv}, {"LAB", &lab}, {"XYZ", &xyz},
                                                         {"RGB", &rgb}, {"I1I2I3", &i1i2i3}, {"O1O2O3", &o1o2o3}};
-  const std::pair<const char*, std::function<dif*(Conversion&)>> operators[] = {
-      {"lum", [&](Conversion& c) { return new difLocLum(images[0], images[1], c, Neighbour(3, 3)); }},
-      {"chro", [&](Conversion& c) { return new difLocChro(images[0], images[1], c, Neighbour(3, 3)); }},
-      {"emerg", [&](Conversion& c) { return new difLocEmerg(images[0], images[1], c, Neighbour(3, 3)); }},
-      {"corr", [&](Conversion& c) { return new difLocCorr(images[0], images[1], c, Neighbour(3, 3), 0.5f); }},
-      {"cont", [&](Conversion& c) { return new difLocCont(images[0], images[1], c, Neighbour(3, 3), 10.0f); }},
-      {"fisher", [&](Conversion& c) { return new difLocFisher(images[0], images[1], c, Neighbour(3, 3), 0.5f); }},
-  };
   int negative = 0;
-  for (const auto& [opName, make] : operators)
+  for (const auto& [opName, make] : everyOperator()) {
+    if (std::string(opName) == "cumul") continue;  // no -dif name selects it
     for (const auto& [spaceName, conversion] : spaces) {
       SCOPED_TRACE(std::string(opName) + " in " + spaceName);
-      Layer<float> map = computeMap([&, make = make, conversion = conversion] { return make(*conversion); });
+      Layer<float> map = computeMap(
+          [&, make = make, conversion = conversion] { return make(images[0], images[1], *conversion, Neighbour(3, 3)); });
       for (int i = 0; i < map.size(); ++i) negative += map[i] < 0;
       CnvSat saturate;
       Layer<unsigned char> written = convertLayer(map, saturate);
@@ -348,6 +342,7 @@ TEST(Operators, QualityOfTheResultIsTheFigureTheToolPrints) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_NE(r.out.find(figure.str()), std::string::npos) << figure.str() << " not in " << r.out;
     }
+  }
   EXPECT_GT(negative, 0);
 }
 
