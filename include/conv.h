@@ -31,7 +31,8 @@ inline unsigned char saturate(float x) {
 
 }  // namespace bytevalue
 
-// Rounds half up and keeps the low eight bits (bytevalue::wrap).
+// Adds 0.5, truncates toward zero and keeps the low eight bits (bytevalue::wrap). That rounds half
+// up from -0.5 on only: -1 gives 0 and -3 gives 254, not 255 and 253.
 class CnvEpp : public Conv {
  public:
   unsigned char operator()(float x) override;

@@ -27,11 +27,24 @@ difLocCumul::~difLocCumul() {}
 
 ImageLayer<float> difLocCumul::result() { return resultImage; }
 
+namespace {
+
+// Whether a layer of the result still holds the images' grid. A caller may have resized, bordered
+// or freed its storage through a copy of the result.
+bool holdsGrid(const Layer<float>& layer, int w, int h) {
+  return layer.width() == w && layer.height() == h && layer.size() == w * h;
+}
+
+}  // namespace
+
 void difLocCumul::compute() {
-  // A caller may have resized or freed the storage of layer 0 through a copy of the result.
-  const Layer<float>& combined = resultImage[0];
-  if (combined.width() != gridWidth || combined.height() != gridHeight || combined.size() != gridWidth * gridHeight)
-    resultImage[0] = Layer<float>(gridWidth, gridHeight);
+  // Layers 1 to 4, the maps of an earlier compute, are what the sum reads, pixel by pixel on the
+  // images' grid. One that no longer holds that grid is refused here, before any member runs, so
+  // that the failure leaves the result as the caller left it. The first compute finds only layer 0.
+  for (int l = 1; l <= 4 && l < resultImage.layers(); ++l)
+    assume(holdsGrid(resultImage[l], gridWidth, gridHeight), "difLocCumul : a layer it combines no longer has the images' size");
+  // Layer 0 is only written: if it lost the grid, it gets a new layer of it.
+  if (!holdsGrid(resultImage[0], gridWidth, gridHeight)) resultImage[0] = Layer<float>(gridWidth, gridHeight);
   // The stand-in for a map not computed holds 0, so that its zero weight keeps it out of the sum.
   Layer<float> placeholder(gridWidth, gridHeight);
   for (int i = 0; i < placeholder.size(); ++i) (*placeholder)[i] = 0.0f;

@@ -44,13 +44,15 @@ static_assert(!std::has_virtual_destructor_v<Conv>);
 static_assert(std::is_base_of_v<Conv, CnvEpp> && std::is_base_of_v<Conv, CnvSat>);
 static_assert(sizeof(CnvEpp) == sizeof(void*) && sizeof(CnvSat) == sizeof(void*));  // no data
 
-TEST(ConvEpp, RoundsHalfUpAndWrapsAroundTheByte) {
+// x + 0.5 truncated toward zero: half up from -0.5 on, not to nearest below (-1 -> 0, -3 -> 254).
+TEST(ConvEpp, AddsAHalfTruncatesAndWrapsAroundTheByte) {
   CnvEpp epp;
   expectConversions(epp, {
       {0.0f, 0},       {0.49f, 0},     {0.5f, 1},       {1.5f, 2},     {2.5f, 3},
       {127.5f, 128},   {254.5f, 255},  {255.4f, 255},   {255.5f, 0},   {256.0f, 0},
       {300.7f, 45},    {511.6f, 0},    {-0.0f, 0},      {-0.5f, 0},    {-0.6f, 0},
-      {-1.2f, 0},      {-1.5f, 255},   {-1.6f, 255},    {-2.5f, 254},  {-255.7f, 1},
+      {-0.7f, 0},      {-1.0f, 0},     {-1.2f, 0},      {-1.5f, 255},  {-1.6f, 255},
+      {-2.5f, 254},    {-3.0f, 254},   {-255.7f, 1},
       {notANumber, 0}, {infinity, 0},  {-infinity, 0},  {1e10f, 0},    {-1e10f, 0},
       {2147483520.0f, 128},  // the largest float below 2^31
       {2147483648.0f, 0},    // 2^31

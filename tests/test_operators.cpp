@@ -1,7 +1,9 @@
 // The chrominance, emergence, correlation, Fisher and contour operators on chosen converted
 // values: RgbToRgb makes the converted image the bytes themselves, Lookup any table of values.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <memory>
 #include <regex>
@@ -48,6 +50,19 @@ const std::vector<std::pair<const char*, Maker>>& everyOperator() {
        }},
   };
   return operators;
+}
+
+// A 10 by 7 pair, so that a width taken for the height shows: the reference, or the compared
+// image.
+ImageLayer<unsigned char> tenBySeven(bool compared) {
+  return rgbImage(10, 7, [&](int x, int y) {
+    return compared ? Colour{(10 * y + x) % 13 + 20, 3 * x + 41, 95 - y} : Colour{10 * y + x, 3 * x + 40, 90 - y};
+  });
+}
+
+// Strips the seconds from the "done (" lines of what an operator printed.
+std::string withoutSeconds(const std::string& printed) {
+  return std::regex_replace(printed, std::regex("done \\([^)]*s\\)"), "done");
 }
 
 ImageLayer<unsigned char> textured(int size, int seed) {
@@ -224,14 +239,11 @@ TEST(Operators, ImagesOfDifferentSizesAreRefusedBeforeAnythingRuns) {
 }
 
 // An operator computes on the grid of the images it was made from. A copy of its result shares
-// the result's storage, so a caller can resize or grow that storage; and the cumulated operator's
-// layers 1 to 5 share the storage of its members' maps. Whatever becomes of it, compute() walks
-// the images' grid, prints the progress figures of that many pixels and leaves a result of that
-// size: the map that a new operator on the same images gives.
+// the result's storage, so a caller can resize or grow that storage. Whatever becomes of it,
+// compute() walks the images' grid, prints the progress figures of that many pixels and leaves a
+// result of that size: the map that a new operator on the same images gives.
 TEST(Operators, ComputeKeepsToTheGridOfTheImagesWhateverBecomesOfTheResult) {
-  // 10 by 7, so that a width taken for the height shows.
-  ImageLayer<unsigned char> ref = rgbImage(10, 7, [](int x, int y) { return Colour{10 * y + x, 3 * x + 40, 90 - y}; });
-  ImageLayer<unsigned char> cmp = rgbImage(10, 7, [](int x, int y) { return Colour{(10 * y + x) % 13 + 20, 3 * x + 41, 95 - y}; });
+  ImageLayer<unsigned char> ref = tenBySeven(false), cmp = tenBySeven(true);
   using Change = std::function<void(ImageLayer<float>)>;
   const std::pair<const char*, Change> changes[] = {
       {"layer grown by alloc(20, 20)", [](ImageLayer<float> r) { r[0].alloc(20, 20); }},
@@ -242,11 +254,10 @@ TEST(Operators, ComputeKeepsToTheGridOfTheImagesWhateverBecomesOfTheResult) {
       {"layer freed", [](ImageLayer<float> r) { r[0].free(); }},
   };
   // compute() of a new operator after `change` (if any) has had its way with the operator's
-  // result, made before or after a first compute: its result and what it printed, seconds left out.
-  const auto run = [&](const Maker& make, const Change& change, bool computeFirst) {
+  // result: its result and what it printed, seconds left out.
+  const auto run = [&](const Maker& make, const Change& change) {
     StdoutCapture before;
     std::unique_ptr<dif> op(make(ref, cmp, identity, Neighbour(3, 3)));
-    if (computeFirst) op->compute();
     if (change) change(op->result());
     before.text();
     StdoutCapture computed;
@@ -256,8 +267,7 @@ TEST(Operators, ComputeKeepsToTheGridOfTheImagesWhateverBecomesOfTheResult) {
       ADD_FAILURE() << "compute failed a check";
       return std::make_pair(ImageLayer<float>(), computed.text());
     }
-    const std::string printed = std::regex_replace(computed.text(), std::regex("done \\([^)]*s\\)"), "done");
-    return std::make_pair(op->result(), printed);
+    return std::make_pair(op->result(), withoutSeconds(computed.text()));
   };
   // Layer by layer, the grid and the bits of every value.
   const auto sameAs = [](const ImageLayer<float>& got, const ImageLayer<float>& want) {
@@ -271,36 +281,14 @@ TEST(Operators, ComputeKeepsToTheGridOfTheImagesWhateverBecomesOfTheResult) {
     }
   };
   for (const auto& [opName, make] : everyOperator()) {
-    const auto [fresh, freshPrinted] = run(make, nullptr, false);
+    const auto [fresh, freshPrinted] = run(make, nullptr);
     ASSERT_EQ(fresh.layers(), std::string(opName) == "cumul" ? 6 : 1);
     for (const auto& [changeName, change] : changes) {
       SCOPED_TRACE(std::string(opName) + ", " + changeName);
-      const auto [result, printed] = run(make, change, false);
+      const auto [result, printed] = run(make, change);
       sameAs(result, fresh);
       EXPECT_EQ(printed, freshPrinted);
     }
-  }
-  // The cumulated operator's members' maps, changed through its result between two computes. The
-  // second compute appends five new maps of the grid and combines layers 1 to 4 again, which
-  // still hold the leading values of the first maps.
-  const Maker& cumul = everyOperator().back().second;
-  const auto [fresh, freshPrinted] = run(cumul, nullptr, false);
-  const std::pair<const char*, Change> memberChanges[] = {
-      {"luminance map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[1].alloc(20, 20); }},
-      {"correlation map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[4].alloc(20, 20); }},
-      {"contour map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[5].alloc(20, 20); }},
-      {"contour map makeBorder", [](ImageLayer<float> r) { r[5].makeBorder(5, 5, 5, 5, 1); }},
-      {"contour map freed", [](ImageLayer<float> r) { r[5].free(); }},
-  };
-  for (const auto& [changeName, change] : memberChanges) {
-    SCOPED_TRACE(std::string("cumul, ") + changeName);
-    const auto [result, printed] = run(cumul, change, true);
-    EXPECT_EQ(result.layers(), 11);
-    if (result.layers() != 11) continue;
-    ImageLayer<float> appended = result;
-    for (int l = 1; l <= 5; ++l) appended.remove(1);
-    sameAs(appended, fresh);
-    EXPECT_EQ(printed, freshPrinted);
   }
 }
 
@@ -472,5 +460,121 @@ TEST(Cumulated, ComputingAgainAppendsFiveMapsAndKeepsTheSum) {
   for (int l = 1; l <= 5; ++l) {
     SCOPED_TRACE("map " + std::to_string(l));
     EXPECT_TRUE(mapIs(second[5 + l], [&](int x, int y) { return first(x, y, l); }));
+  }
+}
+
+// A second compute combines layers 1 to 4 as they stand: values set through a copy of the result
+// count, and layers 0 and 5, which the sum does not read, may have become anything. A layer 1 to 4
+// that no longer holds the images' grid is refused before any member runs: nothing is printed or
+// appended, and every layer keeps its storage, grid and values as the caller left them.
+TEST(Cumulated, ComputingAgainRefusesACombinedLayerOffTheImagesGrid) {
+  ImageLayer<unsigned char> ref = tenBySeven(false), cmp = tenBySeven(true);
+  const Maker& cumul = everyOperator().back().second;  // all weights 1, the contour operator run
+  using Change = std::function<void(ImageLayer<float>)>;
+  struct Case {
+    const char* name;
+    Change change;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"image makeBorder", [](ImageLayer<float> r) { r.makeBorder(2, 2, 2, 2, 3); }, true},
+      {"luminance map makeBorder", [](ImageLayer<float> r) { r[1].makeBorder(1, 1, 1, 1, 3); }, true},
+      {"luminance map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[1].alloc(20, 20); }, true},
+      {"chrominance map shrunk by alloc(3, 3)", [](ImageLayer<float> r) { r[2].alloc(3, 3); }, true},
+      {"emergence map freed", [](ImageLayer<float> r) { r[3].free(); }, true},
+      {"correlation map transposed by alloc(7, 10)", [](ImageLayer<float> r) { r[4].alloc(7, 10); }, true},
+      {"correlation map reshaped by alloc(70)", [](ImageLayer<float> r) { r[4].alloc(70); }, true},
+      {"a chrominance value set", [](ImageLayer<float> r) { r[2][13] = 1000.0f; }, false},
+      {"combined map freed", [](ImageLayer<float> r) { r[0].free(); }, false},
+      {"contour map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[5].alloc(20, 20); }, false},
+      {"contour map makeBorder", [](ImageLayer<float> r) { r[5].makeBorder(5, 5, 5, 5, 1); }, false},
+      {"contour map freed", [](ImageLayer<float> r) { r[5].free(); }, false},
+  };
+  // A layer's grid and the bits of its values.
+  struct Copy {
+    int width, height, size;
+    std::vector<std::uint32_t> bits;
+  };
+  const auto copyOf = [](const Layer<float>& layer) {
+    Copy c{layer.width(), layer.height(), layer.size(), {}};
+    for (int i = 0; i < layer.size(); ++i) c.bits.push_back(std::bit_cast<std::uint32_t>((*layer)[i]));
+    return c;
+  };
+  const auto sameAs = [&](const Layer<float>& got, const Copy& want) {
+    const Copy c = copyOf(got);
+    EXPECT_EQ(c.width, want.width);
+    EXPECT_EQ(c.height, want.height);
+    EXPECT_EQ(c.size, want.size);
+    EXPECT_EQ(c.bits, want.bits);
+  };
+  // What a first compute gives and prints.
+  const auto firstComputed = [&] {
+    StdoutCapture constructed;
+    std::unique_ptr<dif> op(cumul(ref, cmp, identity, Neighbour(3, 3)));
+    constructed.text();
+    StdoutCapture computed;
+    op->compute();
+    return std::make_pair(std::move(op), withoutSeconds(computed.text()));
+  };
+  const auto [model, firstPrinted] = firstComputed();
+  const ImageLayer<float> fresh = model->result();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<dif> op = firstComputed().first;
+    const ImageLayer<float> left = op->result();
+    c.change(left);
+    std::vector<Copy> asLeft;
+    for (int l = 0; l < 6; ++l) asLeft.push_back(copyOf(left[l]));
+    // The second compute, its output captured apart from the assertions' own.
+    StdoutCapture computed;
+    if (c.refused) {
+      const ::testing::AssertionResult refusal = failsWith<Error>(
+          [&] { op->compute(); }, "difLocCumul : a layer it combines no longer has the images' size",
+          "difloccumul.cpp");
+      const std::string printed = computed.text();
+      EXPECT_TRUE(refusal);
+      EXPECT_EQ(printed, "");
+      const ImageLayer<float> result = op->result();
+      EXPECT_EQ(result.layers(), 6);
+      for (int l = 0; l < std::min(result.layers(), 6); ++l) {
+        SCOPED_TRACE("layer " + std::to_string(l));
+        EXPECT_TRUE(result[l] == left[l]);
+        sameAs(result[l], asLeft[l]);
+      }
+      continue;
+    }
+    bool failed = false;
+    try {
+      op->compute();
+    } catch (const Error&) {
+      failed = true;
+    }
+    const std::string printed = computed.text();
+    EXPECT_FALSE(failed) << "compute failed a check";
+    EXPECT_EQ(withoutSeconds(printed), firstPrinted);
+    const ImageLayer<float> result = op->result();
+    EXPECT_EQ(result.layers(), 11);
+    if (result.layers() != 11) continue;
+    // Layers 1 to 5 stay as the caller left them; layers 6 to 10 are the members' new maps.
+    for (int l = 1; l <= 5; ++l) {
+      SCOPED_TRACE("layer " + std::to_string(l));
+      sameAs(result[l], asLeft[l]);
+      sameAs(result[5 + l], copyOf(fresh[l]));
+    }
+    // Layer 0: c = sqrt((p1^2 + p2^2 + p3^2 + p4^2) / 4) of layers 1 to 4 as they stand, times
+    // 255 / the largest c.
+    std::vector<float> combined;
+    float largest = 0;
+    for (int i = 0; i < 70; ++i) {
+      const float p1 = left[1][i], p2 = left[2][i], p3 = left[3][i], p4 = left[4][i];
+      combined.push_back(std::sqrt((p1 * p1 + p2 * p2 + p3 * p3 + p4 * p4) / 4.0f));
+      largest = std::max(largest, combined.back());
+    }
+    EXPECT_EQ(result[0].width(), 10);
+    EXPECT_EQ(result[0].height(), 7);
+    EXPECT_EQ(result[0].size(), 70);
+    if (result[0].size() == 70) {
+      EXPECT_TRUE(mapIs(result[0], [&](int x, int y) { return 255.0f / largest * combined[10 * y + x]; }));
+    }
   }
 }
