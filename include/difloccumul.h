@@ -9,12 +9,11 @@
 //
 // Layers of the result: 0 the combined map, 1 luminance, 2 chrominance, 3 emergence,
 // 4 correlation, 5 contour (a layer of zeros for every operator not run). Layers 1 to 5 share the
-// storage of the members' maps. Each compute appends five more such layers and combines layers 1
-// to 4 again, pixel by pixel over the images' grid; layer 0 keeps its storage as long as it holds
-// that grid, and gets a new layer of it otherwise. Layers 1 to 4 share storage with the maps of an
-// earlier compute, which a caller may change through a copy of the result: changed values are
-// combined as they stand, but a layer that no longer holds the images' grid fails a check before
-// any member runs, so that compute prints nothing and leaves the result as it was.
+// storage of the maps the members hand out. Each compute appends five more such layers and
+// combines layers 1 to 4 again, pixel by pixel over the images' grid, with any values a caller
+// changed there through a copy of the result; one of them that no longer holds that grid fails a
+// check before any member runs, so that compute prints nothing and leaves the result as it was.
+// Layer 0 keeps its storage as long as it holds the grid, and gets a new layer of it otherwise.
 #ifndef MIRDASK_DIFLOCCUMUL_H
 #define MIRDASK_DIFLOCCUMUL_H
 

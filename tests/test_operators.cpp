@@ -485,9 +485,12 @@ TEST(Cumulated, ComputingAgainRefusesACombinedLayerOffTheImagesGrid) {
       {"correlation map transposed by alloc(7, 10)", [](ImageLayer<float> r) { r[4].alloc(7, 10); }, true},
       {"correlation map reshaped by alloc(70)", [](ImageLayer<float> r) { r[4].alloc(70); }, true},
       {"a chrominance value set", [](ImageLayer<float> r) { r[2][13] = 1000.0f; }, false},
+      {"combined map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[0].alloc(20, 20); }, false},
+      {"combined map makeBorder", [](ImageLayer<float> r) { r[0].makeBorder(1, 1, 1, 1, 3); }, false},
       {"combined map freed", [](ImageLayer<float> r) { r[0].free(); }, false},
       {"contour map grown by alloc(20, 20)", [](ImageLayer<float> r) { r[5].alloc(20, 20); }, false},
       {"contour map makeBorder", [](ImageLayer<float> r) { r[5].makeBorder(5, 5, 5, 5, 1); }, false},
+      {"contour map shrunk by alloc(3, 3)", [](ImageLayer<float> r) { r[5].alloc(3, 3); }, false},
       {"contour map freed", [](ImageLayer<float> r) { r[5].free(); }, false},
   };
   // A layer's grid and the bits of its values.
